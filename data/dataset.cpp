@@ -1,0 +1,989 @@
+#include "data/dataset.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+// ------------------------------------------------------------------ helpers
+
+QString QuotedStr(const QString& value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString SqlDate(const QDate& date)
+{
+    return QLatin1Char('\'') + date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('\'');
+}
+
+namespace {
+
+QString paramValue(const QStringList& params, const QString& key, const QString& def)
+{
+    for (const QString& p : params) {
+        const int eq = p.indexOf(QLatin1Char('='));
+        if (eq > 0 && p.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return p.mid(eq + 1);
+    }
+    return def;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- database
+
+TIBDatabase::TIBDatabase(QObject* parent) : QObject(parent) {}
+
+TIBDatabase::~TIBDatabase()
+{
+    try {
+        Close();
+    } catch (...) {
+    }
+}
+
+void TIBDatabase::Open()
+{
+    if (Connected())
+        return;
+    fb::ConnectParams p;
+    p.database = DatabaseName;
+    p.user = paramValue(Params, QStringLiteral("user_name"), p.user);
+    p.password = paramValue(Params, QStringLiteral("password"), p.password);
+    p.charset = paramValue(Params, QStringLiteral("lc_ctype"), p.charset);
+    p.dialect = SQLDialect;
+    connection_.attach(p);
+    indexOrder_.clear();
+    if (AfterConnect)
+        AfterConnect();
+}
+
+void TIBDatabase::Close()
+{
+    if (!Connected())
+        return;
+    if (BeforeDisconnect)
+        BeforeDisconnect();
+    if (DefaultTransaction)
+        DefaultTransaction->EndByDefault();
+    connection_.detach();
+}
+
+QString TIBDatabase::OrderByForIndex(const QString& indexName)
+{
+    const QString key = indexName.toUpper();
+    auto it = indexOrder_.find(key);
+    if (it != indexOrder_.end())
+        return it->second;
+    if (!DefaultTransaction)
+        throw DataSetError(QStringLiteral("Bağlantının işlemi yok"));
+    fb::Statement st(DefaultTransaction->tr());
+    st.prepare(QStringLiteral("SELECT s.RDB$FIELD_NAME, i.RDB$INDEX_TYPE FROM RDB$INDEX_SEGMENTS s "
+                              "JOIN RDB$INDICES i ON i.RDB$INDEX_NAME = s.RDB$INDEX_NAME "
+                              "WHERE s.RDB$INDEX_NAME = ? ORDER BY s.RDB$FIELD_POSITION"));
+    st.setParams({key});
+    st.execute();
+    QStringList cols;
+    while (st.fetch()) {
+        const bool desc = st.value(1).toInt() == 1;
+        cols << st.value(0).toString().trimmed() + (desc ? QStringLiteral(" DESC") : QString());
+    }
+    if (cols.isEmpty())
+        throw DataSetError(QStringLiteral("Dizin bulunamadı: %1").arg(indexName));
+    const QString order = cols.join(QStringLiteral(", "));
+    indexOrder_[key] = order;
+    return order;
+}
+
+// ------------------------------------------------------------- transaction
+
+TIBTransaction::TIBTransaction(TIBDatabase* db, QObject* parent) : QObject(parent), db_(db) {}
+
+TIBTransaction::~TIBTransaction()
+{
+    try {
+        EndByDefault();
+    } catch (...) {
+    }
+}
+
+fb::Transaction& TIBTransaction::tr()
+{
+    if (!db_ || !db_->Connected())
+        throw DataSetError(QStringLiteral("Veritabanına bağlı değil"));
+    if (!tr_ || &tr_->connection() != &db_->connection())
+        tr_ = std::make_unique<fb::Transaction>(db_->connection());
+    return *tr_;
+}
+
+void TIBTransaction::StartTransaction()
+{
+    tr().start();
+}
+
+void TIBTransaction::Commit()
+{
+    if (tr_)
+        tr_->commit();
+}
+
+void TIBTransaction::CommitRetaining()
+{
+    if (tr_)
+        tr_->commitRetaining();
+}
+
+void TIBTransaction::Rollback()
+{
+    if (tr_)
+        tr_->rollback();
+}
+
+bool TIBTransaction::InTransaction() const
+{
+    return tr_ && tr_->active();
+}
+
+void TIBTransaction::EndByDefault()
+{
+    if (!tr_ || !tr_->active())
+        return;
+    if (DefaultActionCommit) {
+        try {
+            tr_->commit();
+            return;
+        } catch (...) {
+            tr_->rollback();
+            throw;
+        }
+    }
+    tr_->rollback();
+}
+
+// -------------------------------------------------------------------- field
+
+namespace {
+
+QVariant convertForField(FieldType type, const QVariant& v, const QString& fieldName)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        if (v.userType() == qMetaTypeId<fb::BlobId>())
+            return v;
+        if (v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return v.toString();
+    }
+    case FieldType::Integer: {
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            bool ok = false;
+            const int x = s.toInt(&ok);
+            if (!ok)
+                throw DataSetError(QStringLiteral("'%1' geçerli bir tam sayı değil").arg(s));
+            return x;
+        }
+        if (v.metaType().id() == QMetaType::Double) {
+            const double d = v.toDouble();
+            if (!std::isfinite(d) || d > 2147483647.0 || d < -2147483648.0)
+                throw DataSetError(QStringLiteral("%1 alanı için değer sınır dışında").arg(fieldName));
+            return static_cast<int>(std::llround(d));
+        }
+        bool ok = false;
+        const qlonglong x = v.toLongLong(&ok);
+        if (!ok || x > 2147483647LL || x < -2147483648LL)
+            throw DataSetError(QStringLiteral("'%1' geçerli bir tam sayı değil").arg(v.toString()));
+        return static_cast<int>(x);
+    }
+    case FieldType::Float: {
+        if (v.metaType().id() == QMetaType::QString) {
+            QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            bool ok = false;
+            double d = QLocale(QLocale::Turkish, QLocale::Turkey).toDouble(s, &ok);
+            if (!ok)
+                d = s.toDouble(&ok);
+            if (!ok || !std::isfinite(d))
+                throw DataSetError(QStringLiteral("'%1' geçerli bir sayı değil").arg(s));
+            return d;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            throw DataSetError(QStringLiteral("'%1' geçerli bir sayı değil").arg(v.toString()));
+        return d;
+    }
+    case FieldType::DateTime: {
+        if (v.metaType().id() == QMetaType::QDate)
+            return QDateTime(v.toDate(), QTime(0, 0));
+        if (v.metaType().id() == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return QVariant();
+            for (const char* f : {"dd.MM.yyyy hh:mm:ss", "dd.MM.yyyy hh:mm", "dd.MM.yyyy", "d.M.yyyy"}) {
+                const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+                if (dt.isValid())
+                    return dt;
+            }
+            throw DataSetError(QStringLiteral("'%1' geçerli bir tarih değil").arg(s));
+        }
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid())
+            throw DataSetError(QStringLiteral("'%1' geçerli bir tarih değil").arg(v.toString()));
+        return dt;
+    }
+    case FieldType::Boolean:
+        return v.toBool();
+    case FieldType::Blob:
+        return v;
+    }
+    return v;
+}
+
+} // namespace
+
+QVariant TField::Value() const
+{
+    return ds_->value(index_);
+}
+
+void TField::SetValue(const QVariant& value)
+{
+    ds_->setValue(index_, convertForField(type_, value, name_));
+}
+
+bool TField::IsNull() const
+{
+    const QVariant v = Value();
+    return !v.isValid() || v.isNull();
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return QString();
+    switch (type_) {
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd.MM.yyyy"));
+        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    }
+    case FieldType::Float: {
+        // Shortest exact form, Turkish decimal comma, never scientific.
+        const double d = v.toDouble();
+        QString s = QString::number(d, 'f', 10);
+        if (s.contains(QLatin1Char('.'))) {
+            while (s.endsWith(QLatin1Char('0')))
+                s.chop(1);
+            if (s.endsWith(QLatin1Char('.')))
+                s.chop(1);
+        }
+        s.replace(QLatin1Char('.'), QLatin1Char(','));
+        return s;
+    }
+    default:
+        return v.toString();
+    }
+}
+
+void TField::SetAsString(const QString& text)
+{
+    if (type_ == FieldType::Text || type_ == FieldType::Memo)
+        SetValue(text);
+    else
+        SetValue(text.trimmed().isEmpty() ? QVariant() : QVariant(text));
+}
+
+int TField::AsInteger() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0;
+    if (type_ == FieldType::Text || type_ == FieldType::Memo) {
+        bool ok = false;
+        const int x = v.toString().trimmed().toInt(&ok);
+        if (!ok)
+            throw DataSetError(QStringLiteral("'%1' geçerli bir tam sayı değil").arg(v.toString()));
+        return x;
+    }
+    if (type_ == FieldType::Float)
+        return static_cast<int>(std::llround(v.toDouble()));
+    return v.toInt();
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return 0.0;
+    if (type_ == FieldType::Text || type_ == FieldType::Memo) {
+        bool ok = false;
+        const double d = QLocale(QLocale::Turkish, QLocale::Turkey).toDouble(v.toString().trimmed(), &ok);
+        if (!ok)
+            throw DataSetError(QStringLiteral("'%1' geçerli bir sayı değil").arg(v.toString()));
+        return d;
+    }
+    return v.toDouble();
+}
+
+QDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (!v.isValid() || v.isNull())
+        return QDateTime();
+    return v.toDateTime();
+}
+
+QString FormatFloat(const QString& format, double value)
+{
+    // Decimals after the point of the pattern, grouping when it has a comma,
+    // and any literal text after the digits kept as it stands.
+    int pos = 0;
+    while (pos < format.size() && QStringLiteral("#0,.").contains(format[pos]))
+        ++pos;
+    const QString pattern = format.left(pos);
+    const QString suffix = format.mid(pos);
+    const int dot = pattern.indexOf(QLatin1Char('.'));
+    const int decimals = dot < 0 ? 0 : static_cast<int>(pattern.size() - dot - 1);
+    const bool group = pattern.contains(QLatin1Char(','));
+    QLocale tr(QLocale::Turkish, QLocale::Turkey);
+    if (!group)
+        tr.setNumberOptions(QLocale::OmitGroupSeparator);
+    return tr.toString(value, 'f', decimals) + suffix;
+}
+
+QString TField::DisplayText() const
+{
+    if (type_ == FieldType::Float && !DisplayFormat.isEmpty()) {
+        const QVariant v = Value();
+        if (!v.isValid() || v.isNull())
+            return QString();
+        return FormatFloat(DisplayFormat, v.toDouble());
+    }
+    return AsString();
+}
+
+// ------------------------------------------------------------------ dataset
+
+TDataSet::TDataSet(const QString& name, QObject* parent) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+TDataSet::~TDataSet() = default;
+
+fb::Transaction& TDataSet::Trans() const
+{
+    if (!Transaction)
+        throw DataSetError(QStringLiteral("%1: işlem atanmamış").arg(objectName()));
+    return Transaction->tr();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (state_ == DSState::Inactive)
+        throw DataSetError(QStringLiteral("%1: veri kümesi kapalı").arg(objectName()));
+}
+
+void TDataSet::SetState(DSState s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    if (!ControlsDisabled())
+        emit StateChange();
+    else
+        pendingNotify_ = true;
+}
+
+void TDataSet::NotifyData(const QString& field)
+{
+    if (ControlsDisabled()) {
+        pendingNotify_ = true;
+        return;
+    }
+    emit DataChange(field);
+}
+
+void TDataSet::NotifyRows()
+{
+    if (ControlsDisabled()) {
+        pendingNotify_ = true;
+        return;
+    }
+    emit RowsReset();
+}
+
+void TDataSet::DisableControls()
+{
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ == 0 && pendingNotify_) {
+        pendingNotify_ = false;
+        emit RowsReset();
+        emit StateChange();
+        emit DataChange(QString());
+    }
+}
+
+void TDataSet::BuildFields(const std::vector<fb::Column>& columns)
+{
+    QString signature;
+    for (const auto& c : columns)
+        signature += c.name + QLatin1Char(':') + QString::number(int(c.type)) + QLatin1Char(';');
+    if (signature == fieldsSignature_ && !fields_.empty())
+        return;
+    // Display formats survive a re-open with the same columns only.
+    fieldsSignature_ = signature;
+    fields_.clear();
+    fieldIndex_.clear();
+    otomatik_ = -1;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const auto& c = columns[i];
+        fields_.push_back(std::make_unique<TField>(this, static_cast<int>(i), c.name, c.type, c.size));
+        const QString key = c.name.toUpper();
+        if (!fieldIndex_.count(key))
+            fieldIndex_[key] = static_cast<int>(i);
+        if (key == QLatin1String("OTOMATIK"))
+            otomatik_ = static_cast<int>(i);
+    }
+}
+
+void TDataSet::ReadRows()
+{
+    fb::Statement st(Trans());
+    st.prepare(SelectSQL());
+    if (!st.isSelect())
+        throw DataSetError(QStringLiteral("%1: komut kayıt döndürmüyor").arg(objectName()));
+    st.execute();
+    BuildFields(st.columns());
+    const int n = static_cast<int>(st.columns().size());
+    std::vector<QVector<QVariant>> rows;
+    rows.reserve(rows_.size() ? rows_.size() : 64);
+    while (st.fetch()) {
+        QVector<QVariant> row(n);
+        for (int i = 0; i < n; ++i)
+            row[i] = st.value(i, /*loadBlobs=*/false);
+        rows.push_back(std::move(row));
+    }
+    rows_.swap(rows);
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    ReadRows();
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    modified_ = false;
+    SetState(DSState::Browse);
+    NotifyRows();
+    NotifyData(QString());
+    if (AfterOpen)
+        AfterOpen(this);
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (Editing()) {
+        buffer_.clear();
+        original_.clear();
+        if (insertedAt_ >= 0 && insertedAt_ < static_cast<int>(rows_.size()))
+            insertedAt_ = -1;
+    }
+    rows_.clear();
+    cur_ = -1;
+    insertedAt_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    SetState(DSState::Inactive);
+    NotifyRows();
+    NotifyData(QString());
+}
+
+void TDataSet::Refresh()
+{
+    CheckActive();
+    CheckBrowseMode();
+    QVariant id;
+    if (otomatik_ >= 0 && cur_ >= 0)
+        id = rows_[cur_][otomatik_];
+    ReadRows();
+    int target = rows_.empty() ? -1 : 0;
+    if (id.isValid() && !id.isNull()) {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i][otomatik_] == id) {
+                target = static_cast<int>(i);
+                break;
+            }
+    }
+    cur_ = target;
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
+    NotifyRows();
+    NotifyData(QString());
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (Editing())
+        Post();
+}
+
+void TDataSet::MoveTo(int row)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (rows_.empty()) {
+        cur_ = -1;
+        bof_ = eof_ = true;
+        NotifyData(QString());
+        return;
+    }
+    const int last = static_cast<int>(rows_.size()) - 1;
+    bof_ = row < 0;
+    eof_ = row > last;
+    const int target = std::clamp(row, 0, last);
+    const bool moved = target != cur_;
+    cur_ = target;
+    if (moved) {
+        NotifyData(QString());
+        if (AfterScroll)
+            AfterScroll(this);
+    }
+}
+
+void TDataSet::First()
+{
+    MoveTo(0);
+    bof_ = true;
+}
+
+void TDataSet::Last()
+{
+    MoveTo(static_cast<int>(rows_.size()) - 1);
+    eof_ = true;
+}
+
+void TDataSet::Next()
+{
+    MoveTo(cur_ + 1);
+}
+
+void TDataSet::Prior()
+{
+    MoveTo(cur_ - 1);
+}
+
+void TDataSet::MoveBy(int distance)
+{
+    MoveTo(cur_ + distance);
+}
+
+void TDataSet::SetRecNo(int recNo)
+{
+    MoveTo(recNo - 1);
+}
+
+bool TDataSet::Locate(const QString& fields, const QVariant& values, int options)
+{
+    CheckActive();
+    const QStringList names = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QVariantList wanted;
+    if (names.size() > 1)
+        wanted = values.toList();
+    else
+        wanted << values;
+    if (wanted.size() != names.size())
+        throw DataSetError(QStringLiteral("Arama değerlerinin sayısı alan sayısına uymuyor"));
+    std::vector<int> cols;
+    for (const QString& n : names)
+        cols.push_back(FieldByName(n.trimmed())->Index());
+    const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        bool all = true;
+        for (size_t k = 0; k < cols.size() && all; ++k) {
+            const QVariant& w = wanted[static_cast<int>(k)];
+            const QVariant v = CellValue(static_cast<int>(r), cols[k]);
+            const bool wNull = !w.isValid() || w.isNull();
+            const bool vNull = !v.isValid() || v.isNull();
+            if (wNull || vNull) {
+                all = wNull && vNull;
+                continue;
+            }
+            const QString a = fields_[cols[k]]->DataType() == FieldType::DateTime
+                                  ? v.toDateTime().toString(Qt::ISODate)
+                                  : v.toString();
+            const QString b = w.metaType().id() == QMetaType::QDateTime || w.metaType().id() == QMetaType::QDate
+                                  ? QDateTime(w.toDate(), w.metaType().id() == QMetaType::QDate
+                                                              ? QTime(0, 0)
+                                                              : w.toDateTime().time())
+                                        .toString(Qt::ISODate)
+                                  : w.toString();
+            if (options & loPartialKey)
+                all = a.startsWith(b, cs);
+            else
+                all = a.compare(b, cs) == 0;
+        }
+        if (all) {
+            MoveTo(static_cast<int>(r));
+            return true;
+        }
+    }
+    return false;
+}
+
+TField* TDataSet::FindField(const QString& name) const
+{
+    auto it = fieldIndex_.find(name.toUpper());
+    return it == fieldIndex_.end() ? nullptr : fields_[it->second].get();
+}
+
+TField* TDataSet::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f)
+        throw DataSetError(QStringLiteral("%1: '%2' alanı bulunamadı").arg(objectName(), name));
+    return f;
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList out;
+    for (const auto& f : fields_)
+        out << f->FieldName();
+    return out;
+}
+
+QVariant TDataSet::LoadMemo(int row, int column) const
+{
+    QVariant& cell = rows_[row][column];
+    if (cell.userType() != qMetaTypeId<fb::BlobId>())
+        return cell;
+    QVariant loaded;
+    try {
+        loaded = fb::readTextBlob(Trans(), cell.value<fb::BlobId>().quad);
+    } catch (const fb::Error&) {
+        loaded = ReloadValue(row, column);
+    }
+    cell = loaded;
+    return loaded;
+}
+
+QVariant TDataSet::CellValue(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= FieldCount())
+        return QVariant();
+    const QVariant& v = rows_[row][column];
+    if (v.userType() == qMetaTypeId<fb::BlobId>() && fields_[column]->DataType() == FieldType::Memo)
+        return LoadMemo(row, column);
+    return v;
+}
+
+QVariant TDataSet::value(int column) const
+{
+    CheckActive();
+    if (Editing()) {
+        const QVariant& v = buffer_[column];
+        if (v.userType() == qMetaTypeId<fb::BlobId>() && fields_[column]->DataType() == FieldType::Memo) {
+            // The edit buffer was copied before the memo was read.
+            const int row = state_ == DSState::Edit ? cur_ : -1;
+            const QVariant loaded = row >= 0 ? CellValue(row, column) : QVariant();
+            const_cast<QVector<QVariant>&>(buffer_)[column] = loaded;
+            const_cast<QVector<QVariant>&>(original_)[column] = loaded;
+            return loaded;
+        }
+        return v;
+    }
+    if (cur_ < 0)
+        return QVariant();
+    return CellValue(cur_, column);
+}
+
+void TDataSet::setValue(int column, const QVariant& v)
+{
+    CheckActive();
+    if (!Editing())
+        throw DataSetError(QStringLiteral("%1: kayıt düzenleme durumunda değil").arg(objectName()));
+    buffer_[column] = v;
+    modified_ = true;
+    NotifyData(fields_[column]->FieldName());
+}
+
+void TDataSet::Append()
+{
+    Insert();
+}
+
+void TDataSet::Insert()
+{
+    CheckActive();
+    if (!CanModify())
+        throw DataSetError(QStringLiteral("%1: salt okunur veri kümesi değiştirilemez").arg(objectName()));
+    CheckBrowseMode();
+    buffer_ = QVector<QVariant>(FieldCount());
+    original_ = buffer_;
+    modified_ = false;
+    SetState(DSState::Insert);
+    NotifyData(QString());
+    if (AfterInsert)
+        AfterInsert(this);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (Editing())
+        return;
+    if (!CanModify())
+        throw DataSetError(QStringLiteral("%1: salt okunur veri kümesi değiştirilemez").arg(objectName()));
+    if (cur_ < 0) {
+        Insert();
+        return;
+    }
+    buffer_ = rows_[cur_];
+    original_ = buffer_;
+    modified_ = false;
+    SetState(DSState::Edit);
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (!Editing())
+        return;
+    if (BeforePost)
+        BeforePost(this);
+    const bool inserting = state_ == DSState::Insert;
+    QVector<QVariant> row = buffer_;
+    PostRow(inserting, row, original_);
+    if (inserting) {
+        rows_.push_back(row);
+        cur_ = static_cast<int>(rows_.size()) - 1;
+        eof_ = false;
+    } else {
+        rows_[cur_] = row;
+    }
+    buffer_.clear();
+    original_.clear();
+    modified_ = false;
+    SetState(DSState::Browse);
+    if (inserting)
+        NotifyRows();
+    else if (!ControlsDisabled())
+        emit RowUpdated(cur_);
+    NotifyData(QString());
+    if (AfterPost)
+        AfterPost(this);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (!Editing())
+        return;
+    buffer_.clear();
+    original_.clear();
+    modified_ = false;
+    SetState(DSState::Browse);
+    NotifyData(QString());
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == DSState::Insert) {
+        Cancel();
+        return;
+    }
+    if (cur_ < 0)
+        throw DataSetError(QStringLiteral("%1: silinecek kayıt yok").arg(objectName()));
+    if (!CanModify())
+        throw DataSetError(QStringLiteral("%1: salt okunur veri kümesi değiştirilemez").arg(objectName()));
+    if (BeforeDelete)
+        BeforeDelete(this);
+    DeleteRow(state_ == DSState::Edit ? original_ : rows_[cur_]);
+    if (state_ == DSState::Edit) {
+        buffer_.clear();
+        original_.clear();
+        modified_ = false;
+        SetState(DSState::Browse);
+    }
+    rows_.erase(rows_.begin() + cur_);
+    if (cur_ >= static_cast<int>(rows_.size()))
+        cur_ = static_cast<int>(rows_.size()) - 1;
+    eof_ = rows_.empty();
+    bof_ = cur_ <= 0;
+    NotifyRows();
+    NotifyData(QString());
+    if (AfterDelete)
+        AfterDelete(this);
+}
+
+void TDataSet::PostRow(bool, QVector<QVariant>&, const QVector<QVariant>&)
+{
+    throw DataSetError(QStringLiteral("%1: veri kümesi değiştirilemez").arg(objectName()));
+}
+
+void TDataSet::DeleteRow(const QVector<QVariant>&)
+{
+    throw DataSetError(QStringLiteral("%1: veri kümesi değiştirilemez").arg(objectName()));
+}
+
+QVariant TDataSet::ReloadValue(int, int) const
+{
+    return QVariant();
+}
+
+// -------------------------------------------------------------------- table
+
+QString TIBTable::SelectSQL() const
+{
+    if (TableName.isEmpty())
+        throw DataSetError(QStringLiteral("%1: tablo adı verilmedi").arg(objectName()));
+    QString sql = QStringLiteral("SELECT ") +
+                  (FieldList.isEmpty() ? QStringLiteral("*") : FieldList.join(QStringLiteral(", "))) +
+                  QStringLiteral(" FROM ") + TableName;
+    if (Filtered && !Filter.trimmed().isEmpty())
+        sql += QStringLiteral(" WHERE ") + Filter;
+    if (!IndexName.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + Database->OrderByForIndex(IndexName);
+    return sql;
+}
+
+void TIBTable::PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVariant>& original)
+{
+    const int otomatik = OtomatikIndex();
+    if (inserting) {
+        QStringList cols, marks;
+        QVector<QVariant> params;
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (i == otomatik)
+                continue;
+            const QVariant& v = row[i];
+            if (!v.isValid() || v.isNull())
+                continue;
+            cols << Fields(i)->FieldName();
+            marks << QStringLiteral("?");
+            params << v;
+        }
+        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (cols.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName);
+        if (otomatik >= 0)
+            sql += QStringLiteral(" RETURNING OTOMATIK");
+        fb::Statement st(Trans());
+        st.prepare(sql);
+        st.setParams(params);
+        st.execute();
+        if (otomatik >= 0)
+            row[otomatik] = st.value(0);
+        return;
+    }
+    if (otomatik < 0)
+        throw DataSetError(QStringLiteral("%1: kaydın kimliği yok, güncellenemez").arg(objectName()));
+    QStringList sets;
+    QVector<QVariant> params;
+    for (int i = 0; i < FieldCount(); ++i) {
+        if (i == otomatik)
+            continue;
+        const QVariant& a = row[i];
+        const QVariant& b = original[i];
+        const bool aNull = !a.isValid() || a.isNull();
+        const bool bNull = !b.isValid() || b.isNull();
+        if (aNull && bNull)
+            continue;
+        if (!aNull && !bNull && a.userType() == qMetaTypeId<fb::BlobId>())
+            continue; // memo never read, so never changed
+        if (!aNull && !bNull && a == b && a.metaType() == b.metaType())
+            continue;
+        sets << Fields(i)->FieldName() + QStringLiteral(" = ?");
+        params << a;
+    }
+    if (sets.isEmpty())
+        return;
+    params << original[otomatik];
+    fb::Statement st(Trans());
+    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE OTOMATIK = ?").arg(TableName, sets.join(QStringLiteral(", "))));
+    st.setParams(params);
+    st.execute();
+    if (st.affectedRows() == 0)
+        throw DataSetError(QStringLiteral("Kayıt başka bir iş istasyonunda silinmiş; değişiklik kaydedilemedi"));
+}
+
+void TIBTable::DeleteRow(const QVector<QVariant>& row)
+{
+    const int otomatik = OtomatikIndex();
+    if (otomatik < 0)
+        throw DataSetError(QStringLiteral("%1: kaydın kimliği yok, silinemez").arg(objectName()));
+    fb::Statement st(Trans());
+    st.prepare(QStringLiteral("DELETE FROM %1 WHERE OTOMATIK = ?").arg(TableName));
+    st.setParams({row[otomatik]});
+    st.execute();
+}
+
+QVariant TIBTable::ReloadValue(int row, int column) const
+{
+    const int otomatik = OtomatikIndex();
+    if (otomatik < 0)
+        return QVariant();
+    fb::Statement st(Trans());
+    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE OTOMATIK = ?").arg(Fields(column)->FieldName(), TableName));
+    st.setParams({Rows()[row][otomatik]});
+    st.execute();
+    if (!st.fetch())
+        return QVariant();
+    return st.value(0);
+}
+
+// -------------------------------------------------------------------- query
+
+void TIBQuery::SetSQL(const QString& sql)
+{
+    if (Active())
+        Close();
+    sql_ = sql;
+}
+
+void TIBQuery::ExecSQL()
+{
+    fb::Statement st(Trans());
+    st.prepare(sql_);
+    st.execute();
+    rowsAffected_ = st.isSelect() ? 0 : st.affectedRows();
+}
+
+// --------------------------------------------------------------- datasource
+
+TDataSource::TDataSource(const QString& name, TDataSet* dataSet, QObject* parent)
+    : QObject(parent), dataSet_(dataSet)
+{
+    setObjectName(name);
+    connect(dataSet, &TDataSet::StateChange, this, &TDataSource::StateChange);
+    connect(dataSet, &TDataSet::DataChange, this, &TDataSource::DataChange);
+}

@@ -1,0 +1,756 @@
+#include "data/fb.h"
+#include "data/win1254.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+#include <unistd.h>
+
+#ifndef KOVANET_INTL_LIBRARY
+#define KOVANET_INTL_LIBRARY "/usr/lib/x86_64-linux-gnu/firebird/3.0/intl/libfbintl.so"
+#endif
+#ifndef KOVANET_MSG_FILE
+#define KOVANET_MSG_FILE "/usr/lib/x86_64-linux-gnu/firebird/3.0/firebird.msg"
+#endif
+
+namespace fb {
+
+Error::Error(const QString& message, long sqlCode, long gdsCode)
+    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode)
+{
+}
+
+void check(const ISC_STATUS* status)
+{
+    if (!(status[0] == 1 && status[1] != 0))
+        return;
+    const long sqlCode = isc_sqlcode(status);
+    const long gdsCode = status[1];
+    QStringList lines;
+    const ISC_STATUS* p = status;
+    char buf[1024];
+    while (fb_interpret(buf, sizeof buf, &p) > 0) {
+        // Server messages come in the connection's character set.
+        const QByteArray bytes(buf);
+        QString line = QString::fromUtf8(bytes);
+        if (line.contains(QChar::ReplacementCharacter))
+            line = win1254::decode(bytes);
+        lines << line;
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("Veritabanı hatası (%1)").arg(gdsCode);
+    throw Error(lines.join(QLatin1Char('\n')), sqlCode, gdsCode);
+}
+
+namespace {
+
+void ensureFile(const QString& path, const QByteArray& content)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly) && f.readAll() == content)
+        return;
+    f.close();
+    QFile out(path);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        out.write(content);
+}
+
+// A hard link when the file system allows it, otherwise a real copy: the
+// engine refuses a symbolic link to its character-set module.
+void ensureCopy(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to) || !QFileInfo::exists(from))
+        return;
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        QFile::copy(from, to);
+}
+
+} // namespace
+
+void prepareLocalEnvironment(const QString& programDir)
+{
+    const QString root = QDir(programDir).filePath(QStringLiteral("firebird"));
+    QDir().mkpath(root + QStringLiteral("/intl"));
+    QDir().mkpath(root + QStringLiteral("/lock"));
+    ensureFile(root + QStringLiteral("/firebird.conf"),
+               "# Private configuration of the embedded engine: several programs on this\n"
+               "# machine share one database file.\n"
+               "ServerMode = SuperClassic\n");
+    const QString intl = QStringLiteral(KOVANET_INTL_LIBRARY);
+    ensureCopy(intl, root + QStringLiteral("/intl/libfbintl.so"));
+    ensureCopy(QFileInfo(intl).dir().filePath(QStringLiteral("fbintl.conf")),
+               root + QStringLiteral("/intl/fbintl.conf"));
+    ensureCopy(QStringLiteral(KOVANET_MSG_FILE), root + QStringLiteral("/firebird.msg"));
+    qputenv("FIREBIRD", QFile::encodeName(root));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(root + QStringLiteral("/lock")));
+}
+
+// ---------------------------------------------------------------- Connection
+
+namespace {
+
+void addDpbString(QByteArray& dpb, char tag, const QByteArray& value)
+{
+    dpb.append(tag);
+    dpb.append(static_cast<char>(value.size()));
+    dpb.append(value);
+}
+
+QByteArray buildDpb(const ConnectParams& p)
+{
+    QByteArray dpb;
+    dpb.append(static_cast<char>(isc_dpb_version1));
+    addDpbString(dpb, isc_dpb_user_name, p.user.toUtf8());
+    addDpbString(dpb, isc_dpb_password, p.password.toUtf8());
+    addDpbString(dpb, isc_dpb_lc_ctype, p.charset.toLatin1());
+    dpb.append(static_cast<char>(isc_dpb_sql_dialect));
+    dpb.append(static_cast<char>(1));
+    dpb.append(static_cast<char>(p.dialect));
+    dpb.append(static_cast<char>(isc_dpb_utf8_filename));
+    dpb.append(static_cast<char>(0));
+    return dpb;
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_detach_database(status, &handle_);
+    }
+}
+
+void Connection::attach(const ConnectParams& params)
+{
+    if (handle_)
+        detach();
+    ISC_STATUS_ARRAY status;
+    const QByteArray dpb = buildDpb(params);
+    const QByteArray name = params.database.toUtf8();
+    isc_attach_database(status, 0, name.constData(), &handle_, static_cast<short>(dpb.size()), dpb.constData());
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        check(status);
+    }
+    dialect_ = params.dialect;
+}
+
+void Connection::detach()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &handle_);
+    handle_ = 0;
+    check(status);
+}
+
+void Connection::create(const ConnectParams& params, int pageSize)
+{
+    if (handle_)
+        detach();
+    QString escaped = params.database;
+    escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString sql = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE %4 "
+                                       "DEFAULT CHARACTER SET %5")
+                            .arg(escaped, params.user, params.password)
+                            .arg(pageSize)
+                            .arg(params.charset);
+    const QByteArray text = sql.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    isc_dsql_execute_immediate(status, &handle_, &tr, 0, text.constData(),
+                               static_cast<unsigned short>(params.dialect), nullptr);
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        check(status);
+    }
+    dialect_ = params.dialect;
+    // Reattach with the ordinary parameters so that the character set of the
+    // connection is the program's.
+    detach();
+    attach(params);
+}
+
+// --------------------------------------------------------------- Transaction
+
+Transaction::~Transaction()
+{
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_commit_transaction(status, &handle_);
+        if (status[0] == 1 && status[1])
+            isc_rollback_transaction(status, &handle_);
+    }
+}
+
+void Transaction::start()
+{
+    if (handle_)
+        return;
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(sizeof tpb),
+                          tpb);
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        check(status);
+    }
+}
+
+isc_tr_handle* Transaction::handle()
+{
+    if (!handle_)
+        start();
+    return &handle_;
+}
+
+void Transaction::commit()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_commit_transaction(status, &handle_);
+    check(status);
+    handle_ = 0;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_commit_retaining(status, &handle_);
+    check(status);
+}
+
+void Transaction::rollback()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &handle_);
+    handle_ = 0;
+    check(status);
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_retaining(status, &handle_);
+    check(status);
+}
+
+// ---------------------------------------------------------------- dates
+
+namespace {
+const QDate kFirebirdEpoch(1858, 11, 17);
+}
+
+QDateTime fromTimestamp(const ISC_TIMESTAMP& ts)
+{
+    const QDate date = kFirebirdEpoch.addDays(ts.timestamp_date);
+    const QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(ts.timestamp_time / 10));
+    return QDateTime(date, time);
+}
+
+ISC_TIMESTAMP toTimestamp(const QDateTime& dt)
+{
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = static_cast<ISC_DATE>(kFirebirdEpoch.daysTo(dt.date()));
+    ts.timestamp_time = static_cast<ISC_TIME>(dt.time().msecsSinceStartOfDay()) * 10;
+    return ts;
+}
+
+// ---------------------------------------------------------------- blobs
+
+QString readTextBlob(Transaction& tr, const ISC_QUAD& id)
+{
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD quad = id;
+    isc_open_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
+    check(status);
+    QByteArray bytes;
+    char chunk[32768];
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof chunk, chunk);
+        if (rc == 0 || rc == isc_segment) {
+            bytes.append(chunk, got);
+            continue;
+        }
+        if (rc == isc_segstr_eof)
+            break;
+        ISC_STATUS_ARRAY closeStatus;
+        isc_close_blob(closeStatus, &blob);
+        check(status);
+    }
+    isc_close_blob(status, &blob);
+    check(status);
+    return win1254::decode(bytes);
+}
+
+ISC_QUAD writeTextBlob(Transaction& tr, const QString& text)
+{
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD quad{};
+    isc_create_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
+    check(status);
+    const QByteArray bytes = win1254::encode(text);
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const auto n = static_cast<unsigned short>(std::min<qsizetype>(bytes.size() - pos, 32000));
+        isc_put_segment(status, &blob, n, bytes.constData() + pos);
+        if (status[0] == 1 && status[1]) {
+            ISC_STATUS_ARRAY cancelStatus;
+            isc_cancel_blob(cancelStatus, &blob);
+            check(status);
+        }
+        pos += n;
+    }
+    isc_close_blob(status, &blob);
+    check(status);
+    return quad;
+}
+
+// ---------------------------------------------------------------- Statement
+
+namespace {
+
+XSQLDA* allocDa(std::unique_ptr<char[]>& storage, int n)
+{
+    const size_t size = XSQLDA_LENGTH(std::max(n, 1));
+    storage.reset(new char[size]);
+    std::memset(storage.get(), 0, size);
+    auto* da = reinterpret_cast<XSQLDA*>(storage.get());
+    da->version = SQLDA_VERSION1;
+    da->sqln = static_cast<ISC_SHORT>(std::max(n, 1));
+    return da;
+}
+
+ColumnType typeOf(const XSQLVAR& v)
+{
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return ColumnType::Text;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return v.sqlscale < 0 ? ColumnType::Float : ColumnType::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return ColumnType::Float;
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return ColumnType::DateTime;
+    case SQL_BLOB:
+        return v.sqlsubtype == 1 ? ColumnType::Memo : ColumnType::Blob;
+    case SQL_BOOLEAN:
+        return ColumnType::Boolean;
+    default:
+        return ColumnType::Text;
+    }
+}
+
+double scaled(qint64 v, int scale)
+{
+    double d = static_cast<double>(v);
+    for (int i = 0; i < -scale; ++i)
+        d /= 10.0;
+    return d;
+}
+
+} // namespace
+
+Statement::Statement(Transaction& tr) : tr_(tr) {}
+
+Statement::~Statement()
+{
+    release();
+}
+
+void Statement::release()
+{
+    if (handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        handle_ = 0;
+    }
+    cursorOpen_ = false;
+    columns_.clear();
+    out_ = nullptr;
+    in_ = nullptr;
+}
+
+void Statement::prepare(const QString& sql)
+{
+    release();
+    sql_ = sql;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, tr_.connection().handle(), &handle_);
+    check(status);
+    const QByteArray text = win1254::encode(sql);
+    out_ = allocDa(outBuffer_, 0);
+    isc_dsql_prepare(status, tr_.handle(), &handle_, 0, text.constData(),
+                     static_cast<unsigned short>(tr_.connection().dialect()), out_);
+    if (status[0] == 1 && status[1]) {
+        ISC_STATUS_ARRAY freeStatus;
+        isc_dsql_free_statement(freeStatus, &handle_, DSQL_drop);
+        handle_ = 0;
+        check(status);
+    }
+
+    static const char items[] = {isc_info_sql_stmt_type};
+    char info[32];
+    isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
+    check(status);
+    int type = 0;
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        type = static_cast<int>(isc_vax_integer(info + 3, len));
+    }
+    isSelect_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+
+    if (out_->sqld > out_->sqln) {
+        const int n = out_->sqld;
+        out_ = allocDa(outBuffer_, n);
+        isc_dsql_describe(status, &handle_, 1, out_);
+        check(status);
+    }
+    describeOutput();
+    hasReturning_ = !isSelect_ && !columns_.empty();
+
+    in_ = nullptr;
+}
+
+void Statement::describeOutput()
+{
+    const int n = out_->sqld;
+    columns_.clear();
+    columns_.reserve(n);
+    size_t total = 0;
+    std::vector<size_t> offsets(n);
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = out_->sqlvar[i];
+        size_t len = v.sqllen;
+        if ((v.sqltype & ~1) == SQL_VARYING)
+            len += 2;
+        total = (total + 7) & ~size_t(7);
+        offsets[i] = total;
+        total += len;
+    }
+    dataStorage_.assign(total + 8, 0);
+    outNull_.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = out_->sqlvar[i];
+        v.sqldata = dataStorage_.data() + offsets[i];
+        v.sqlind = &outNull_[i];
+        v.sqltype |= 1;
+        Column c;
+        c.name = QString::fromUtf8(v.aliasname, v.aliasname_length);
+        c.relation = QString::fromUtf8(v.relname, v.relname_length);
+        c.type = typeOf(v);
+        c.size = v.sqllen;
+        columns_.push_back(c);
+    }
+}
+
+int Statement::paramCount() const
+{
+    if (!handle_)
+        return 0;
+    ISC_STATUS_ARRAY status;
+    std::unique_ptr<char[]> storage;
+    XSQLDA* da = allocDa(storage, 1);
+    isc_dsql_describe_bind(status, const_cast<isc_stmt_handle*>(&handle_), 1, da);
+    check(status);
+    return da->sqld;
+}
+
+void Statement::setParams(const QVector<QVariant>& values)
+{
+    ISC_STATUS_ARRAY status;
+    in_ = allocDa(inBuffer_, std::max<int>(1, values.size()));
+    isc_dsql_describe_bind(status, &handle_, 1, in_);
+    check(status);
+    if (in_->sqld > in_->sqln) {
+        const int n = in_->sqld;
+        in_ = allocDa(inBuffer_, n);
+        isc_dsql_describe_bind(status, &handle_, 1, in_);
+        check(status);
+    }
+    const int n = in_->sqld;
+    if (values.size() != n)
+        throw Error(QStringLiteral("Parametre sayısı uyuşmuyor: %1 beklenirken %2 verildi").arg(n).arg(values.size()));
+    inData_.assign(n, {});
+    inNull_.assign(n, 0);
+    for (int i = 0; i < n; ++i) {
+        XSQLVAR& v = in_->sqlvar[i];
+        const QVariant& value = values[i];
+        std::vector<char>& data = inData_[i];
+        v.sqlind = &inNull_[i];
+        const int declared = v.sqltype & ~1;
+        if (value.isNull() || !value.isValid()) {
+            inNull_[i] = -1;
+            data.assign(std::max<int>(v.sqllen, 8) + 2, 0);
+            v.sqldata = data.data();
+            v.sqltype = declared | 1;
+            continue;
+        }
+        if (declared == SQL_BLOB) {
+            ISC_QUAD quad;
+            if (value.canConvert<BlobId>() && value.userType() == qMetaTypeId<BlobId>())
+                quad = value.value<BlobId>().quad;
+            else
+                quad = writeTextBlob(tr_, value.toString());
+            data.resize(sizeof(ISC_QUAD));
+            std::memcpy(data.data(), &quad, sizeof quad);
+            v.sqltype = SQL_BLOB | 1;
+            v.sqllen = sizeof(ISC_QUAD);
+        } else {
+            switch (value.metaType().id()) {
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Bool: {
+                const ISC_LONG x = value.toInt();
+                data.resize(sizeof x);
+                std::memcpy(data.data(), &x, sizeof x);
+                v.sqltype = SQL_LONG | 1;
+                v.sqllen = sizeof x;
+                v.sqlscale = 0;
+                break;
+            }
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong: {
+                const ISC_INT64 x = value.toLongLong();
+                data.resize(sizeof x);
+                std::memcpy(data.data(), &x, sizeof x);
+                v.sqltype = SQL_INT64 | 1;
+                v.sqllen = sizeof x;
+                v.sqlscale = 0;
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double x = value.toDouble();
+                data.resize(sizeof x);
+                std::memcpy(data.data(), &x, sizeof x);
+                v.sqltype = SQL_DOUBLE | 1;
+                v.sqllen = sizeof x;
+                v.sqlscale = 0;
+                break;
+            }
+            case QMetaType::QDateTime:
+            case QMetaType::QDate: {
+                const QDateTime dt = value.metaType().id() == QMetaType::QDate
+                                         ? QDateTime(value.toDate(), QTime(0, 0))
+                                         : value.toDateTime();
+                const ISC_TIMESTAMP ts = toTimestamp(dt);
+                data.resize(sizeof ts);
+                std::memcpy(data.data(), &ts, sizeof ts);
+                v.sqltype = SQL_TIMESTAMP | 1;
+                v.sqllen = sizeof ts;
+                break;
+            }
+            default: {
+                const QByteArray bytes = win1254::encode(value.toString());
+                data.assign(bytes.begin(), bytes.end());
+                if (data.empty())
+                    data.push_back(0);
+                v.sqltype = SQL_TEXT | 1;
+                v.sqllen = static_cast<ISC_SHORT>(bytes.size());
+                v.sqlsubtype = 0;
+                v.sqlscale = 0;
+                break;
+            }
+            }
+        }
+        v.sqldata = data.data();
+    }
+}
+
+void Statement::execute()
+{
+    if (!handle_)
+        throw Error(QStringLiteral("Hazırlanmamış komut çalıştırılamaz"));
+    closeCursor();
+    ISC_STATUS_ARRAY status;
+    if (!in_) {
+        // A statement without parameters; still describe the bind area so that
+        // one that does have parameters reports it clearly.
+        in_ = allocDa(inBuffer_, 1);
+        isc_dsql_describe_bind(status, &handle_, 1, in_);
+        check(status);
+        if (in_->sqld != 0)
+            throw Error(QStringLiteral("Komutun parametreleri verilmedi"));
+    }
+    if (hasReturning_) {
+        isc_dsql_execute2(status, tr_.handle(), &handle_, 1, in_, out_);
+        check(status);
+    } else {
+        isc_dsql_execute(status, tr_.handle(), &handle_, 1, in_);
+        check(status);
+        cursorOpen_ = isSelect_;
+    }
+}
+
+bool Statement::fetch()
+{
+    if (!cursorOpen_)
+        return false;
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS rc = isc_dsql_fetch(status, &handle_, 1, out_);
+    if (rc == 100) {
+        closeCursor();
+        return false;
+    }
+    check(status);
+    return true;
+}
+
+void Statement::closeCursor()
+{
+    if (cursorOpen_ && handle_) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &handle_, DSQL_close);
+    }
+    cursorOpen_ = false;
+}
+
+int Statement::affectedRows()
+{
+    static const char items[] = {isc_info_sql_records};
+    char info[128];
+    ISC_STATUS_ARRAY status;
+    isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
+    check(status);
+    if (info[0] != isc_info_sql_records)
+        return 0;
+    int total = 0;
+    const char* p = info + 3;
+    while (*p != isc_info_end) {
+        const char item = *p++;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        const int count = static_cast<int>(isc_vax_integer(p, len));
+        p += len;
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
+            item == isc_info_req_delete_count)
+            total += count;
+    }
+    return total;
+}
+
+int Statement::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool Statement::isNull(int column) const
+{
+    return outNull_[column] < 0;
+}
+
+QVariant Statement::value(int column, bool loadBlobs) const
+{
+    const XSQLVAR& v = out_->sqlvar[column];
+    if (outNull_[column] < 0)
+        return QVariant();
+    const char* d = v.sqldata;
+    switch (v.sqltype & ~1) {
+    case SQL_TEXT: {
+        qsizetype len = v.sqllen;
+        while (len > 0 && d[len - 1] == ' ')
+            --len;
+        return win1254::decode(d, len);
+    }
+    case SQL_VARYING: {
+        short len;
+        std::memcpy(&len, d, 2);
+        return win1254::decode(d + 2, len);
+    }
+    case SQL_SHORT: {
+        short x;
+        std::memcpy(&x, d, 2);
+        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale)) : QVariant(int(x));
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, d, 4);
+        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale)) : QVariant(int(x));
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, d, 8);
+        return v.sqlscale < 0 ? QVariant(scaled(x, v.sqlscale)) : QVariant(qlonglong(x));
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, d, 4);
+        return double(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, d, 8);
+        return x;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, d, sizeof ts);
+        return fromTimestamp(ts);
+    }
+    case SQL_TYPE_DATE: {
+        ISC_DATE x;
+        std::memcpy(&x, d, sizeof x);
+        return QDateTime(kFirebirdEpoch.addDays(x), QTime(0, 0));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME x;
+        std::memcpy(&x, d, sizeof x);
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(x / 10));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD quad;
+        std::memcpy(&quad, d, sizeof quad);
+        if (v.sqlsubtype == 1) {
+            if (!loadBlobs)
+                return QVariant::fromValue(BlobId{quad});
+            return readTextBlob(tr_, quad);
+        }
+        return QVariant::fromValue(BlobId{quad});
+    }
+    case SQL_BOOLEAN:
+        return *d != 0;
+    default:
+        return QVariant();
+    }
+}
+
+void Statement::executeImmediate(Transaction& tr, const QString& sql)
+{
+    ISC_STATUS_ARRAY status;
+    const QByteArray text = win1254::encode(sql);
+    isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
+                               static_cast<unsigned short>(tr.connection().dialect()), nullptr);
+    check(status);
+}
+
+} // namespace fb

@@ -1,0 +1,179 @@
+#pragma once
+// A thin RAII layer over the Firebird C client library. This is the only place
+// in the program that calls the client library; everything above it works with
+// QVariant values and Unicode text.
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include <ibase.h>
+
+namespace fb {
+
+// A database error. what() is the server's message (UTF-8), lines joined by "\n".
+class Error : public std::runtime_error
+{
+public:
+    Error(const QString& message, long sqlCode = 0, long gdsCode = 0);
+    QString message() const { return message_; }
+    long sqlCode() const { return sqlCode_; }
+    long gdsCode() const { return gdsCode_; }
+
+private:
+    QString message_;
+    long sqlCode_;
+    long gdsCode_;
+};
+
+// Throws fb::Error built from the status vector when it reports an error.
+void check(const ISC_STATUS* status);
+
+// Prepares the process for the embedded engine: points FIREBIRD at the private
+// root beside the programs (creating it when missing) and FIREBIRD_LOCK at its
+// lock folder. Must run before the first client-library call.
+void prepareLocalEnvironment(const QString& programDir);
+
+struct ConnectParams
+{
+    QString database; // a file path, or host:path
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("qelvirnot");
+    QString charset = QStringLiteral("WIN1254");
+    int dialect = 1;
+};
+
+class Connection
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void attach(const ConnectParams& params);
+    void detach();
+    bool attached() const { return handle_ != 0; }
+    isc_db_handle* handle() { return &handle_; }
+    int dialect() const { return dialect_; }
+
+    // Creates a new database file (dialect 1, WIN1254) and leaves it attached.
+    void create(const ConnectParams& params, int pageSize = 8192);
+
+private:
+    isc_db_handle handle_ = 0;
+    int dialect_ = 1;
+};
+
+class Transaction
+{
+public:
+    explicit Transaction(Connection& connection) : connection_(connection) {}
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // write, read_committed, rec_version, nowait
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool active() const { return handle_ != 0; }
+    // Starts the transaction when it is not running yet.
+    isc_tr_handle* handle();
+    Connection& connection() { return connection_; }
+
+private:
+    Connection& connection_;
+    isc_tr_handle handle_ = 0;
+};
+
+enum class ColumnType { Text, Integer, Float, DateTime, Memo, Blob, Boolean };
+
+struct Column
+{
+    QString name;     // alias as the statement names it
+    QString relation; // table, when the column comes straight from one
+    ColumnType type = ColumnType::Text;
+    int size = 0;     // characters for text
+    bool nullable = true;
+};
+
+// The identity of a text blob, kept in a row until the text is asked for.
+struct BlobId
+{
+    ISC_QUAD quad{};
+};
+
+QString readTextBlob(Transaction& tr, const ISC_QUAD& id);
+ISC_QUAD writeTextBlob(Transaction& tr, const QString& text);
+
+class Statement
+{
+public:
+    explicit Statement(Transaction& tr);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void prepare(const QString& sql);
+    const QString& sql() const { return sql_; }
+    bool prepared() const { return handle_ != 0; }
+    bool isSelect() const { return isSelect_; }
+
+    int paramCount() const;
+    void setParams(const QVector<QVariant>& values);
+
+    // Runs the statement. For a select a cursor is opened; for a statement with
+    // RETURNING the single row is available through value() right away.
+    void execute();
+    bool fetch();
+    void closeCursor();
+
+    // Rows touched by the last insert, update or delete.
+    int affectedRows();
+
+    const std::vector<Column>& columns() const { return columns_; }
+    int columnIndex(const QString& name) const;
+    bool isNull(int column) const;
+    // Memo columns come back as BlobId unless loadBlobs is true.
+    QVariant value(int column, bool loadBlobs = true) const;
+
+    // One statement with no result, run at once.
+    static void executeImmediate(Transaction& tr, const QString& sql);
+
+private:
+    void describeOutput();
+    void release();
+
+    Transaction& tr_;
+    isc_stmt_handle handle_ = 0;
+    QString sql_;
+    bool isSelect_ = false;
+    bool hasReturning_ = false;
+    bool cursorOpen_ = false;
+    std::vector<Column> columns_;
+    std::unique_ptr<char[]> outBuffer_;
+    std::vector<char> dataStorage_;
+    XSQLDA* out_ = nullptr;
+    std::unique_ptr<char[]> inBuffer_;
+    XSQLDA* in_ = nullptr;
+    std::vector<std::vector<char>> inData_;
+    std::vector<short> inNull_;
+    std::vector<short> outNull_;
+};
+
+// Dialect-1 dates carry a time of day; QDateTime in local time both ways.
+QDateTime fromTimestamp(const ISC_TIMESTAMP& ts);
+ISC_TIMESTAMP toTimestamp(const QDateTime& dt);
+
+} // namespace fb
+
+Q_DECLARE_METATYPE(fb::BlobId)

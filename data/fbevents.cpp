@@ -1,0 +1,131 @@
+#include "data/fbevents.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+#include <cstring>
+
+namespace fb {
+
+// Shared between the listener and the client library's thread.
+struct EventListener::Context
+{
+    QMutex mutex;
+    QPointer<EventListener> owner;
+    QByteArray result;
+    bool cancelled = false;
+};
+
+EventListener::EventListener(QObject* parent) : QObject(parent) {}
+
+EventListener::~EventListener()
+{
+    unregisterEvents();
+    delete context_;
+}
+
+void EventListener::setEvents(const QStringList& names)
+{
+    QStringList unique;
+    for (const QString& n : names)
+        if (!unique.contains(n))
+            unique << n;
+    names_ = unique;
+}
+
+void EventListener::registerEvents(Connection& connection)
+{
+    unregisterEvents();
+    if (names_.isEmpty())
+        return;
+    connection_ = &connection;
+    // Event parameter block: version, then for each name its length, the name
+    // and a four-byte count.
+    eventBuffer_.clear();
+    eventBuffer_.append(char(1)); // event parameter block, version 1
+    for (const QString& n : names_) {
+        const QByteArray name = n.toLatin1();
+        eventBuffer_.append(char(name.size()));
+        eventBuffer_.append(name);
+        eventBuffer_.append(4, '\0');
+    }
+    if (!context_)
+        context_ = new Context;
+    {
+        QMutexLocker lock(&context_->mutex);
+        context_->owner = this;
+        context_->cancelled = false;
+        context_->result = QByteArray(eventBuffer_.size(), '\0');
+    }
+    first_ = true;
+    registered_ = true;
+    queue();
+}
+
+void EventListener::queue()
+{
+    ISC_STATUS_ARRAY status;
+    eventId_ = 0;
+    isc_que_events(status, connection_->handle(), &eventId_, static_cast<short>(eventBuffer_.size()),
+                   reinterpret_cast<const ISC_UCHAR*>(eventBuffer_.constData()), &EventListener::callback,
+                   context_);
+    if (status[0] == 1 && status[1]) {
+        registered_ = false;
+        check(status);
+    }
+}
+
+void EventListener::unregisterEvents()
+{
+    if (!registered_)
+        return;
+    registered_ = false;
+    if (context_) {
+        QMutexLocker lock(&context_->mutex);
+        context_->cancelled = true;
+    }
+    if (connection_ && connection_->attached()) {
+        ISC_STATUS_ARRAY status;
+        isc_cancel_events(status, connection_->handle(), &eventId_);
+    }
+    connection_ = nullptr;
+}
+
+void EventListener::callback(void* arg, ISC_USHORT length, const ISC_UCHAR* updated)
+{
+    auto* ctx = static_cast<Context*>(arg);
+    QMutexLocker lock(&ctx->mutex);
+    if (ctx->cancelled || length == 0 || !updated)
+        return;
+    ctx->result = QByteArray(reinterpret_cast<const char*>(updated), length);
+    if (ctx->owner)
+        QMetaObject::invokeMethod(ctx->owner.data(), "deliver", Qt::QueuedConnection);
+}
+
+void EventListener::deliver()
+{
+    if (!registered_ || !connection_ || !connection_->attached())
+        return;
+    QByteArray result;
+    {
+        QMutexLocker lock(&context_->mutex);
+        result = context_->result;
+    }
+    if (result.size() != eventBuffer_.size())
+        return;
+    ISC_ULONG counts[20] = {};
+    isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
+                     reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
+                     reinterpret_cast<const ISC_UCHAR*>(result.constData()));
+    const bool initial = first_;
+    first_ = false;
+    // Wait for the next notification before anything else happens.
+    queue();
+    if (initial)
+        return;
+    for (int i = 0; i < names_.size() && i < 20; ++i)
+        if (counts[i])
+            emit eventAlert(names_[i], static_cast<int>(counts[i]));
+}
+
+} // namespace fb

@@ -1,0 +1,131 @@
+// The database tool: creates the program's database from schema.sql and fills
+// it with demo or synthetic data.
+//
+//   kovanet-db create PATH
+//   kovanet-db demo PATH                 creates PATH when missing, then fills it
+//   kovanet-db synthetic PATH N M K      N customers, M calls, K requests
+//   kovanet-db ensure-demo PATH          creates and fills PATH only when missing
+//   kovanet-db sql PATH STATEMENT        runs one statement, prints any rows
+//
+// PATH is a file (embedded engine) or host:path (server).
+#include "data/dbcreate.h"
+#include "data/fb.h"
+#include "demodata.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+int usage()
+{
+    QTextStream(stderr) << "kullanım:\n"
+                           "  kovanet-db create DOSYA\n"
+                           "  kovanet-db demo DOSYA\n"
+                           "  kovanet-db ensure-demo DOSYA\n"
+                           "  kovanet-db synthetic DOSYA MÜŞTERİ SERVİS İSTEK\n"
+                           "  kovanet-db sql DOSYA KOMUT\n";
+    return 2;
+}
+
+bool isRemote(const QString& path)
+{
+    const int colon = path.indexOf(QLatin1Char(':'));
+    return colon > 1; // "C:" would be a drive letter
+}
+
+void create(const QString& path)
+{
+    dbcreate::CreateDatabase(path, dbcreate::ReadSchema(QCoreApplication::applicationDirPath()));
+    out() << "oluşturuldu: " << path << Qt::endl;
+}
+
+fb::ConnectParams params(const QString& path)
+{
+    fb::ConnectParams p;
+    p.database = path;
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 2)
+        return usage();
+    fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
+    const QString cmd = args[0];
+    const QString path = args[1];
+    try {
+        if (cmd == QLatin1String("create") && args.size() == 2) {
+            create(path);
+        } else if ((cmd == QLatin1String("demo") || cmd == QLatin1String("ensure-demo")) && args.size() == 2) {
+            if (!isRemote(path) && QFileInfo::exists(path)) {
+                if (cmd == QLatin1String("ensure-demo")) {
+                    out() << "veritabanı zaten var: " << path << Qt::endl;
+                    return 0;
+                }
+            } else {
+                create(path);
+            }
+            fb::Connection con;
+            con.attach(params(path));
+            FillDemo(con);
+            out() << "örnek veriler yüklendi" << Qt::endl;
+        } else if (cmd == QLatin1String("synthetic") && args.size() == 5) {
+            bool ok1, ok2, ok3;
+            const int n = args[2].toInt(&ok1), m = args[3].toInt(&ok2), k = args[4].toInt(&ok3);
+            if (!ok1 || !ok2 || !ok3 || n < 0 || m < 0 || k < 0)
+                return usage();
+            if (isRemote(path) || !QFileInfo::exists(path))
+                create(path);
+            QElapsedTimer t;
+            t.start();
+            fb::Connection con;
+            con.attach(params(path));
+            FillSynthetic(con, n, m, k);
+            out() << n << " müşteri, " << m << " servis, " << k << " istek yüklendi (" << t.elapsed() << " ms)"
+                  << Qt::endl;
+        } else if (cmd == QLatin1String("sql") && args.size() == 3) {
+            fb::Connection con;
+            con.attach(params(path));
+            fb::Transaction tr(con);
+            fb::Statement st(tr);
+            st.prepare(args[2]);
+            st.execute();
+            if (st.isSelect()) {
+                QStringList names;
+                for (const auto& c : st.columns())
+                    names << c.name;
+                out() << names.join(QLatin1Char('|')) << Qt::endl;
+                while (st.fetch()) {
+                    QStringList vals;
+                    for (int i = 0; i < static_cast<int>(st.columns().size()); ++i)
+                        vals << st.value(i).toString();
+                    out() << vals.join(QLatin1Char('|')) << Qt::endl;
+                }
+            } else {
+                out() << st.affectedRows() << " kayıt" << Qt::endl;
+            }
+            tr.commit();
+        } else {
+            return usage();
+        }
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "hata: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
