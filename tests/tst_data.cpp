@@ -1,0 +1,461 @@
+// The database the program expects and the data module's rules, on real
+// embedded databases.
+#include <QtTest>
+
+#include "data/dm.h"
+#include "data/fb.h"
+#include "testdb.h"
+
+class TestData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareTestEnvironment(); }
+
+    // --- the database
+    void otomatikGivenDistinctNeverReused();
+    void duplicateCustomerCodeRefused();
+    void bareDateEqualsLiteral();
+    void countOfNothingIsZero();
+    void turkishTextRoundTrip_data();
+    void turkishTextRoundTrip();
+    void namedIndexesExist();
+    void formNoLikeMatchesDecimalText();
+
+    // --- datasets and the data module
+    void tablesOpenInIndexOrder();
+    void saveCommitsAtOnce();
+    void newRowShowsOtomatikAfterSave();
+    void refusedSaveStaysEditingAndCommitsNothing();
+    void lockConflictFailsAtOnce();
+    void eventRefreshesAndKeepsRow();
+    void eventWhileEditingDoesNothing();
+    void eventForClosedTableDoesNothing();
+    void deletedCurrentRowGoesToFirst();
+    void refreshKeepsFilterAndOrder();
+    void memoReadLazilyAndSaved();
+    void runAsUnitIsAllOrNothing();
+    void queryStatementsAndCount();
+    void fieldConversions();
+};
+
+void TestData::otomatikGivenDistinctNeverReused()
+{
+    TestDb db;
+    auto dm = db.connect();
+    TIBTable* t = dm->SorunTB;
+    t->Open();
+    QList<int> ids;
+    for (const char* s : {"A", "B"}) {
+        t->Append();
+        t->FieldByName("SORUN")->SetAsString(QString::fromLatin1(s));
+        t->Post();
+        ids << t->FieldByName("OTOMATIK")->AsInteger();
+    }
+    QVERIFY(ids[0] > 0);
+    QVERIFY(ids[1] != ids[0]);
+    // Delete the last row, insert again: a new number.
+    QVERIFY(t->Locate("OTOMATIK", ids[1]));
+    t->Delete();
+    t->Append();
+    t->FieldByName("SORUN")->SetAsString("C");
+    t->Post();
+    const int again = t->FieldByName("OTOMATIK")->AsInteger();
+    QVERIFY(again != ids[1]);
+    QVERIFY(again != ids[0]);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM SORUN").toInt(), 2);
+}
+
+void TestData::duplicateCustomerCodeRefused()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A1', 'İLK')"});
+    try {
+        db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A1', 'İKİNCİ')"});
+        QFAIL("duplicate code accepted");
+    } catch (const fb::Error& e) {
+        QVERIFY2(e.message().contains("UQ_CARI_KODU") || e.message().contains("unique", Qt::CaseInsensitive),
+                 qPrintable(e.message()));
+    }
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT ADI FROM CARI WHERE CARI_KODU = 'A1'").toString(), QString("İLK"));
+}
+
+void TestData::bareDateEqualsLiteral()
+{
+    TestDb db;
+    auto dm = db.connect();
+    dm->ServisTB->Open();
+    dm->ServisTB->Append();
+    dm->ServisTB->FieldByName("TARIH")->SetValue(QDate(2008, 3, 5));
+    dm->ServisTB->FieldByName("KAYIT_ZAMANI")->SetValue(QDateTime(QDate(2008, 3, 5), QTime(14, 25, 7)));
+    dm->ServisTB->FieldByName("DURUM")->SetAsString("1");
+    dm->ServisTB->Post();
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '05.03.2008'").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM SERVIS WHERE KAYIT_ZAMANI = '05.03.2008'").toInt(), 0);
+    QCOMPARE(db.scalar("SELECT KAYIT_ZAMANI FROM SERVIS").toDateTime(),
+             QDateTime(QDate(2008, 3, 5), QTime(14, 25, 7)));
+}
+
+void TestData::countOfNothingIsZero()
+{
+    TestDb db;
+    auto dm = db.connect();
+    dm->ServisQR->SetSQL("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '9'");
+    dm->ServisQR->Open();
+    QCOMPARE(dm->ServisQR->RecordCount(), 1);
+    QCOMPARE(dm->ServisQR->Fields(0)->FieldName(), QString("COUNT"));
+    QCOMPARE(dm->ServisQR->FieldByName("COUNT")->AsInteger(), 0);
+}
+
+void TestData::turkishTextRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << QString("İıŞşĞğÇçÖöÜü");
+    QTest::newRow("sentence") << QString("ŞÜKRÜ ÖZTÜRK, Çankaya/Ankara - 'ığ' \"x\"");
+    QTest::newRow("max width") << QString(50, QChar(0x011E));
+}
+
+void TestData::turkishTextRoundTrip()
+{
+    QFETCH(QString, text);
+    TestDb db;
+    {
+        auto dm = db.connect();
+        dm->CariTb->Open();
+        dm->CariTb->Append();
+        dm->CariTb->FieldByName("CARI_KODU")->SetAsString("T1");
+        dm->CariTb->FieldByName("ADI")->SetAsString(text);
+        dm->CariTb->FieldByName("ADRES")->SetAsString(text + "\n" + text);
+        dm->CariTb->Post();
+    }
+    QCOMPARE(db.scalar("SELECT ADI FROM CARI").toString(), text);
+    QCOMPARE(db.scalar("SELECT ADRES FROM CARI").toString(), text + "\n" + text);
+    // Stored as one Windows-1254 byte per character.
+    QCOMPARE(db.scalar("SELECT OCTET_LENGTH(ADI) FROM CARI").toInt(), text.size());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI WHERE ADI = '" + QString(text).replace("'", "''") + "'").toInt(),
+             1);
+}
+
+void TestData::namedIndexesExist()
+{
+    TestDb db;
+    for (const char* idx : {"CARI_IDX1", "PERSONEL_IDX1", "SORUN_IDX1", "SONUC_IDX1", "SERVIS_IDX1", "PK_TEKNIK",
+                            "TEKNIK_IDX1"}) {
+        const QVariant n = db.scalar(QString("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'")
+                                         .arg(QLatin1String(idx)));
+        QVERIFY2(n.toInt() == 1, idx);
+    }
+    QCOMPARE(db.scalar("SELECT RDB$UNIQUE_FLAG FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'PK_TEKNIK'").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT COALESCE(RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TEKNIK_IDX1'")
+                 .toInt(),
+             0);
+    QCOMPARE(db.scalar("SELECT MON$SQL_DIALECT FROM MON$DATABASE").toInt(), 1);
+}
+
+void TestData::formNoLikeMatchesDecimalText()
+{
+    TestDb db;
+    db.exec({"INSERT INTO TEKNIK (FORM_NO) VALUES (120)", "INSERT INTO TEKNIK (FORM_NO) VALUES (512)",
+             "INSERT INTO TEKNIK (FORM_NO) VALUES (1234)", "INSERT INTO TEKNIK (FORM_NO) VALUES (77)"});
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO LIKE '%12%'").toInt(), 3);
+}
+
+void TestData::tablesOpenInIndexOrder()
+{
+    TestDb db;
+    db.exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEKİ')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')",
+             "INSERT INTO PERSONEL (ELEMAN) VALUES ('MEHMET')"});
+    auto dm = db.connect();
+    dm->ElamanTB->Open();
+    QCOMPARE(dm->ElamanTB->RecordCount(), 3);
+    QCOMPARE(dm->ElamanTB->FieldCount(), 2);
+    QStringList names;
+    for (dm->ElamanTB->First(); !dm->ElamanTB->Eof(); dm->ElamanTB->Next())
+        names << dm->ElamanTB->FieldByName("ELEMAN")->AsString();
+    QCOMPARE(names, QStringList({"AHMET", "MEHMET", "ZEKİ"}));
+    dm->ServisTB->Open();
+    QCOMPARE(dm->ServisTB->FieldCount(), 19);
+    dm->Servis1Tb->Open();
+    QCOMPARE(dm->Servis1Tb->FieldCount(), 18);
+    QVERIFY(!dm->Servis1Tb->FindField("SERVIS_EKLEYEN"));
+    dm->TeknikTB->Open();
+    QCOMPARE(dm->TeknikTB->FieldCount(), 52);
+    dm->CariTb->Open();
+    QCOMPARE(dm->CariTb->FieldCount(), 8);
+}
+
+void TestData::saveCommitsAtOnce()
+{
+    TestDb db;
+    auto dm = db.connect();
+    dm->SonucTB->Open();
+    dm->SonucTB->Append();
+    dm->SonucTB->FieldByName("SONUC")->SetAsString("PARÇA DEĞİŞTİ");
+    dm->SonucTB->Post();
+    // A second attachment sees it while this one is still connected.
+    QCOMPARE(db.scalar("SELECT SONUC FROM SONUC").toString(), QString("PARÇA DEĞİŞTİ"));
+    dm->SonucTB->Edit();
+    dm->SonucTB->FieldByName("SONUC")->SetAsString("KABLO");
+    dm->SonucTB->Post();
+    QCOMPARE(db.scalar("SELECT SONUC FROM SONUC").toString(), QString("KABLO"));
+    dm->SonucTB->Delete();
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM SONUC").toInt(), 0);
+}
+
+void TestData::newRowShowsOtomatikAfterSave()
+{
+    TestDb db;
+    auto dm = db.connect();
+    dm->ServisTB->Open();
+    dm->ServisTB->Append();
+    QVERIFY(dm->ServisTB->FieldByName("OTOMATIK")->IsNull());
+    dm->ServisTB->FieldByName("DURUM")->SetAsString("1");
+    dm->ServisTB->Post();
+    const int id = dm->ServisTB->FieldByName("OTOMATIK")->AsInteger();
+    QVERIFY(id > 0);
+    QCOMPARE(db.scalar("SELECT OTOMATIK FROM SERVIS").toInt(), id);
+    // The event of its own commit refreshes the table and stays on the row.
+    QTRY_COMPARE(dm->ServisTB->RecordCount(), 1);
+    QTest::qWait(50);
+    QCOMPARE(dm->ServisTB->FieldByName("OTOMATIK")->AsInteger(), id);
+}
+
+void TestData::refusedSaveStaysEditingAndCommitsNothing()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A1', 'VAR')"});
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->Open();
+    // An uncommitted statement through a query stays pending...
+    dm->CariKodQR->SetSQL("UPDATE CARI SET SOYADI = 'BEKLEYEN' WHERE CARI_KODU = 'A1'");
+    dm->CariKodQR->ExecSQL();
+    t->Append();
+    t->FieldByName("CARI_KODU")->SetAsString("A1");
+    t->FieldByName("ADI")->SetAsString("KOPYA");
+    QVERIFY_THROWS_EXCEPTION(fb::Error, t->Post());
+    QCOMPARE(t->State(), DSState::Insert);
+    QCOMPARE(t->FieldByName("ADI")->AsString(), QString("KOPYA"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
+    QVERIFY(db.scalar("SELECT SOYADI FROM CARI").isNull());
+    // ...corrected, the save commits its own row and what was pending.
+    t->FieldByName("CARI_KODU")->SetAsString("A2");
+    t->Post();
+    QCOMPARE(t->State(), DSState::Browse);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    QCOMPARE(db.scalar("SELECT SOYADI FROM CARI WHERE CARI_KODU = 'A1'").toString(), QString("BEKLEYEN"));
+}
+
+void TestData::lockConflictFailsAtOnce()
+{
+    TestDb db;
+    db.exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')"});
+    auto dm = db.connect();
+    dm->ElamanTB->Open();
+    // Another workstation holds the row in an open transaction.
+    fb::Connection other;
+    fb::ConnectParams p;
+    p.database = db.path();
+    other.attach(p);
+    fb::Transaction otherTr(other);
+    fb::Statement::executeImmediate(otherTr, "UPDATE PERSONEL SET ELEMAN = 'VELİ'");
+    QElapsedTimer timer;
+    timer.start();
+    dm->ElamanTB->Edit();
+    dm->ElamanTB->FieldByName("ELEMAN")->SetAsString("AYŞE");
+    try {
+        dm->ElamanTB->Post();
+        QFAIL("conflicting update accepted");
+    } catch (const fb::Error& e) {
+        QVERIFY2(e.message().contains("update conflicts with concurrent update"), qPrintable(e.message()));
+    }
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(dm->ElamanTB->State(), DSState::Edit);
+    QCOMPARE(dm->ElamanTB->FieldByName("ELEMAN")->AsString(), QString("AYŞE"));
+    otherTr.rollback();
+    dm->ElamanTB->Post();
+    QCOMPARE(db.scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("AYŞE"));
+}
+
+void TestData::eventRefreshesAndKeepsRow()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K1', 'AYŞE')",
+             "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K3', 'CEMİL')"});
+    auto dm = db.connect();
+    dm->CariTb->Open();
+    QVERIFY(dm->CariTb->Locate("CARI_KODU", "K3"));
+    // Another workstation inserts a customer that sorts before the current one.
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K2', 'BÜLENT')"});
+    QTRY_COMPARE(dm->CariTb->RecordCount(), 3);
+    QCOMPARE(dm->CariTb->FieldByName("CARI_KODU")->AsString(), QString("K3"));
+    QCOMPARE(dm->CariTb->RecNo(), 3);
+}
+
+void TestData::eventWhileEditingDoesNothing()
+{
+    TestDb db;
+    db.exec({"INSERT INTO SORUN (SORUN) VALUES ('A')"});
+    auto dm = db.connect();
+    dm->SorunTB->Open();
+    dm->SorunTB->Edit();
+    dm->SorunTB->FieldByName("SORUN")->SetAsString("DEĞİŞİYOR");
+    db.exec({"INSERT INTO SORUN (SORUN) VALUES ('B')"});
+    QTest::qWait(300);
+    QCOMPARE(dm->SorunTB->State(), DSState::Edit);
+    QCOMPARE(dm->SorunTB->RecordCount(), 1);
+    QCOMPARE(dm->SorunTB->FieldByName("SORUN")->AsString(), QString("DEĞİŞİYOR"));
+    dm->SorunTB->Post();
+    // The next event shows the other workstation's row.
+    db.exec({"INSERT INTO SORUN (SORUN) VALUES ('C')"});
+    QTRY_COMPARE(dm->SorunTB->RecordCount(), 3);
+}
+
+void TestData::eventForClosedTableDoesNothing()
+{
+    TestDb db;
+    auto dm = db.connect();
+    QSignalSpy spy(dm->SonucTB, &TDataSet::RowsReset);
+    db.exec({"INSERT INTO SONUC (SONUC) VALUES ('X')"});
+    QTest::qWait(300);
+    QVERIFY(!dm->SonucTB->Active());
+    QCOMPARE(spy.count(), 0);
+    // An unknown event name is ignored.
+    dm->MesajAlEventAlert("BILINMEYENPOST", 1);
+}
+
+void TestData::deletedCurrentRowGoesToFirst()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A', 'A')", "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('B', 'B')",
+             "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('C', 'C')"});
+    auto dm = db.connect();
+    dm->CariTb->Open();
+    QVERIFY(dm->CariTb->Locate("CARI_KODU", "B"));
+    db.exec({"DELETE FROM CARI WHERE CARI_KODU = 'B'"});
+    QTRY_COMPARE(dm->CariTb->RecordCount(), 2);
+    QCOMPARE(dm->CariTb->FieldByName("CARI_KODU")->AsString(), QString("A"));
+}
+
+void TestData::refreshKeepsFilterAndOrder()
+{
+    TestDb db;
+    db.exec({"INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('05.03.2008', '1', 'X1')",
+             "INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('06.03.2008', '1', 'Y')",
+             "INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('05.03.2008', '1', 'X2')"});
+    auto dm = db.connect();
+    dm->ServisTB->Filter = "TARIH='05.03.2008'";
+    dm->ServisTB->Filtered = true;
+    dm->ServisTB->Open();
+    QCOMPARE(dm->ServisTB->RecordCount(), 2);
+    dm->ServisTB->Last();
+    const int id = dm->ServisTB->FieldByName("OTOMATIK")->AsInteger();
+    db.exec({"INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('05.03.2008', '1', 'X3')",
+             "INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('07.03.2008', '1', 'Z')"});
+    QTRY_COMPARE(dm->ServisTB->RecordCount(), 3);
+    QCOMPARE(dm->ServisTB->FieldByName("OTOMATIK")->AsInteger(), id);
+    QStringList names;
+    for (int r = 0; r < dm->ServisTB->RecordCount(); ++r)
+        names << dm->ServisTB->CellValue(r, dm->ServisTB->FieldByName("ADI")->Index()).toString();
+    QCOMPARE(names, QStringList({"X1", "X2", "X3"}));
+}
+
+void TestData::memoReadLazilyAndSaved()
+{
+    TestDb db;
+    const QString longText = QString("ÇOK UZUN ADRES ").repeated(300);
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI, ADRES) VALUES ('M', 'M', '" + longText + "')"});
+    auto dm = db.connect();
+    dm->CariTb->Open();
+    // Committed work elsewhere in between does not lose the memo.
+    dm->SorunTB->Open();
+    dm->SorunTB->Append();
+    dm->SorunTB->FieldByName("SORUN")->SetAsString("S");
+    dm->SorunTB->Post();
+    QCOMPARE(dm->CariTb->FieldByName("ADRES")->AsString(), longText);
+    dm->CariTb->Edit();
+    dm->CariTb->FieldByName("TELEFON")->SetAsString("555");
+    dm->CariTb->Post();
+    QCOMPARE(db.scalar("SELECT ADRES FROM CARI").toString(), longText);
+    dm->CariTb->Edit();
+    dm->CariTb->FieldByName("ADRES")->SetAsString("KISA");
+    dm->CariTb->Post();
+    QCOMPARE(db.scalar("SELECT ADRES FROM CARI").toString(), QString("KISA"));
+}
+
+void TestData::runAsUnitIsAllOrNothing()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI, SERVIS_SAYISI) VALUES ('A', 'A', 0)"});
+    auto dm = db.connect();
+    dm->ServisTB->Open();
+    // A failing unit leaves nothing behind.
+    dm->ServisTB->Append();
+    dm->ServisTB->FieldByName("DURUM")->SetAsString("1");
+    QVERIFY_THROWS_EXCEPTION(fb::Error, dm->RunAsUnit([&] {
+        dm->CariKodQR->SetSQL("UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1");
+        dm->CariKodQR->ExecSQL();
+        dm->ServisTB->FieldByName("DURUM")->SetAsString("1");
+        dm->CariKodQR->SetSQL("UPDATE NO_SUCH_TABLE SET X = 1");
+        dm->CariKodQR->ExecSQL();
+    }));
+    dm->TeknikTS->CommitRetaining();
+    QCOMPARE(db.scalar("SELECT SERVIS_SAYISI FROM CARI").toInt(), 0);
+    QCOMPARE(dm->ServisTB->State(), DSState::Insert);
+    // A good unit commits the update and the row together.
+    dm->RunAsUnit([&] {
+        dm->CariKodQR->SetSQL("UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1");
+        dm->CariKodQR->ExecSQL();
+        dm->ServisTB->Post();
+    });
+    QCOMPARE(db.scalar("SELECT SERVIS_SAYISI FROM CARI").toInt(), 1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 1);
+}
+
+void TestData::queryStatementsAndCount()
+{
+    TestDb db;
+    auto dm = db.connect();
+    QCOMPARE(dm->CariQR->SQL(), QString("select ADI, CARI_KODU, OTOMATIK, SOYADI, TELEFON from CARI"));
+    QCOMPARE(dm->TeknikQR->SQL(), QString("select * from TEKNIK"));
+    QCOMPARE(dm->ServisQR->SQL(), QString("select * from SERVIS"));
+    QVERIFY(dm->CariKodQR->SQL().isEmpty());
+    db.exec({"INSERT INTO TEKNIK (FORM_NO, GENEL_TOPLAM) VALUES (1, 1234567.5)"});
+    dm->TeknikQR->Open();
+    QCOMPARE(dm->TeknikQR->FieldByName("GENEL_TOPLAM")->DisplayText(), QString("1.234.568 TL"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, dm->TeknikQR->Edit());
+    for (const char* name : {"CariTb", "ElamanTB", "SorunTB", "SonucTB", "ServisTB", "Servis1Tb", "TeknikTB", "CariQR",
+                             "TeknikQR", "ServisQR", "CariKodQR"})
+        QVERIFY2(dm->DataSetByName(QLatin1String(name)), name);
+    for (const char* name : {"CariDS", "ElamanDS", "SorunDS", "SonucDS", "ServisDS", "Servis1DS", "TeknikDS",
+                             "CariQRDS", "TeknikQRDS", "ServisQRDS", "CariKodDS"})
+        QVERIFY2(dm->DataSourceByName(QLatin1String(name)), name);
+}
+
+void TestData::fieldConversions()
+{
+    TestDb db;
+    auto dm = db.connect();
+    dm->TeknikTB->Open();
+    dm->TeknikTB->Append();
+    TField* adet = dm->TeknikTB->FieldByName("YADET1");
+    QVERIFY_THROWS_EXCEPTION(std::exception, adet->SetAsString("on iki"));
+    adet->SetAsString("12");
+    QCOMPARE(adet->AsInteger(), 12);
+    adet->SetAsString("");
+    QVERIFY(adet->IsNull());
+    TField* birim = dm->TeknikTB->FieldByName("YBIRIM1");
+    birim->SetAsString("1.234,56");
+    QCOMPARE(birim->AsFloat(), 1234.56);
+    birim->SetAsFloat(1e12 + 0.25);
+    QCOMPARE(birim->AsString(), QString("1000000000000,25"));
+    birim->DisplayFormat = ",0.00";
+    QCOMPARE(birim->DisplayText(), QString("1.000.000.000.000,25"));
+    dm->TeknikTB->Cancel();
+    QVERIFY_THROWS_EXCEPTION(std::exception, adet->SetAsString("1"));
+}
+
+QTEST_MAIN(TestData)
+#include "tst_data.moc"
