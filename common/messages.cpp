@@ -1,0 +1,204 @@
+#include "common/messages.h"
+
+#include "common/utils.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDebug>
+
+#include <exception>
+
+namespace Msg {
+namespace {
+
+Script* g_current = nullptr;
+
+QString turkishText(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok:
+        return QStringLiteral("Tamam");
+    case QMessageBox::Yes:
+        return QStringLiteral("Evet");
+    case QMessageBox::No:
+        return QStringLiteral("Hayır");
+    case QMessageBox::Cancel:
+        return QStringLiteral("İptal");
+    case QMessageBox::Abort:
+        return QStringLiteral("Durdur");
+    case QMessageBox::Retry:
+        return QStringLiteral("Yeniden Dene");
+    case QMessageBox::Ignore:
+        return QStringLiteral("Yoksay");
+    case QMessageBox::Close:
+        return QStringLiteral("Kapat");
+    case QMessageBox::YesToAll:
+        return QStringLiteral("Tümüne Evet");
+    case QMessageBox::NoToAll:
+        return QStringLiteral("Tümüne Hayır");
+    default:
+        return QString();
+    }
+}
+
+// The answer of a box nobody scripted: No where offered, else OK, else the first
+// button offered.
+QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
+{
+    if (buttons & QMessageBox::No)
+        return QMessageBox::No;
+    if (buttons & QMessageBox::Ok)
+        return QMessageBox::Ok;
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (buttons & bit)
+            return static_cast<QMessageBox::StandardButton>(bit);
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+Script::Script() : m_previous(g_current)
+{
+    g_current = this;
+}
+
+Script::~Script()
+{
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+Script* Script::current()
+{
+    return g_current;
+}
+
+void Script::answer(QMessageBox::StandardButton button)
+{
+    m_answers.append(button);
+}
+
+void Script::clear()
+{
+    m_answers.clear();
+    m_shown.clear();
+}
+
+QMessageBox::StandardButton Script::take(const Shown& box)
+{
+    Shown record = box;
+    if (!m_answers.isEmpty()) {
+        record.answer = m_answers.takeFirst();
+        record.scripted = true;
+        if (!(box.buttons & record.answer))
+            qWarning("Msg::Script: the answer %d is not among the buttons offered (box \"%s\")",
+                     int(record.answer), qUtf8Printable(box.text));
+    } else {
+        record.answer = defaultAnswer(box.buttons);
+        record.scripted = false;
+    }
+    m_shown.append(record);
+    return record.answer;
+}
+
+QMessageBox::StandardButton Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
+                                 QMessageBox::StandardButtons buttons,
+                                 QMessageBox::StandardButton defaultButton)
+{
+    if (!buttons)
+        buttons = QMessageBox::Ok;
+    if (Script* script = Script::current()) {
+        Shown box;
+        box.text = text;
+        box.caption = caption;
+        box.icon = icon;
+        box.buttons = buttons;
+        box.defaultButton = defaultButton;
+        return script->take(box);
+    }
+
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // No widgets (a console tool): the message goes to the error output.
+        qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
+        return defaultAnswer(buttons);
+    }
+
+    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    for (QAbstractButton* button : box.buttons()) {
+        const QString turkish = turkishText(box.standardButton(button));
+        if (!turkish.isEmpty())
+            button->setText(turkish);
+    }
+    if (defaultButton != QMessageBox::NoButton && (buttons & defaultButton)) {
+        box.setDefaultButton(defaultButton);
+        if (defaultButton == QMessageBox::No)
+            box.setEscapeButton(QMessageBox::No);
+    }
+    const int result = box.exec();
+    // exec() returns the standard button; a box closed without a button (Esc with
+    // no escape button) counts as the safest answer.
+    if (result == QMessageBox::NoButton || !(buttons & result))
+        return defaultAnswer(buttons);
+    return static_cast<QMessageBox::StandardButton>(result);
+}
+
+void Warning(const QString& text, const QString& caption)
+{
+    Show(text, caption, QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void Information(const QString& text, const QString& caption)
+{
+    Show(text, caption, QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool Question(const QString& text, const QString& caption)
+{
+    return Show(text, caption, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void Error(const QString& text, const QString& caption)
+{
+    Show(text, caption, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString ErrorReportText(const QString& errorText)
+{
+    if (!errorText.isEmpty() && errorText.back() > QLatin1Char('.'))
+        return errorText + QLatin1Char('.');
+    return errorText;
+}
+
+void ErrorReport(const QString& errorText)
+{
+    Show(ErrorReportText(errorText), ApplicationTitle(), QMessageBox::Critical, QMessageBox::Ok,
+         QMessageBox::Ok);
+}
+
+QString UnknownErrorText()
+{
+    return QStringLiteral("Bilinmeyen bir hata oluştu");
+}
+
+void Guard(const std::function<void()>& command)
+{
+    try {
+        if (command)
+            command();
+    } catch (const std::exception& e) {
+        try {
+            ErrorReport(QString::fromUtf8(e.what()));
+        } catch (...) {
+            qWarning("Msg::Guard: the error report failed: %s", e.what());
+        }
+    } catch (...) {
+        try {
+            ErrorReport(UnknownErrorText());
+        } catch (...) {
+            qWarning("Msg::Guard: the error report failed");
+        }
+    }
+}
+
+} // namespace Msg

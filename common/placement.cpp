@@ -1,0 +1,239 @@
+#include "common/placement.h"
+
+#include "common/inifile.h"
+#include "common/messages.h"
+#include "common/utils.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+QString& settingsDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+const QString kFlags = QStringLiteral("Flags");
+const QString kShowCmd = QStringLiteral("ShowCmd");
+const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
+const QString kMinMaxPos = QStringLiteral("MinMaxPos");
+const QString kNormPos = QStringLiteral("NormPos");
+
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+constexpr int kShowMaximized = 3;
+constexpr int kRestoreToMaximized = 2; // WPF_RESTORETOMAXIMIZED
+constexpr int kMaxSide = 32767;
+constexpr int kMaxCoordinate = 1000000;
+
+// Loads the settings file; false (after the general error report) when it
+// exists but cannot be read.
+bool loadSettings(IniFile& ini)
+{
+    ini.setPath(SettingsFilePath());
+    if (ini.load())
+        return true;
+    Msg::ErrorReport(QStringLiteral("\"%1\" dosyası okunamadı: %2")
+                         .arg(QDir::toNativeSeparators(ini.path()), ini.errorString()));
+    return false;
+}
+
+} // namespace
+
+void SetSettingsDir(const QString& dir)
+{
+    settingsDirOverride() = dir;
+}
+
+QString SettingsDir()
+{
+    return settingsDirOverride().isEmpty() ? ExeDir() : settingsDirOverride();
+}
+
+QString SettingsFilePath()
+{
+    return SettingsDir() + QStringLiteral("/Ayarlar.ini");
+}
+
+namespace placement {
+
+Stored Read(const IniFile& ini, const QString& section)
+{
+    Stored stored;
+    if (!ini.sectionExists(section))
+        return stored;
+    stored.hasSection = true;
+    stored.flags = ini.readInteger(section, kFlags, 0);
+    stored.showCmd = ini.readInteger(section, kShowCmd, kShowNormal);
+    stored.pixelsPerInch = ini.readInteger(section, kPixelsPerInch, 96);
+
+    const QStringList parts = ini.readString(section, kNormPos).split(QLatin1Char(','));
+    if (parts.size() == 4) {
+        int v[4];
+        bool allOk = true;
+        for (int i = 0; i < 4 && allOk; ++i) {
+            bool ok = false;
+            v[i] = IniFile::parseInteger(parts[i], &ok);
+            allOk = ok && v[i] > -kMaxCoordinate && v[i] < kMaxCoordinate;
+        }
+        if (allOk) {
+            const int width = v[2] - v[0];
+            const int height = v[3] - v[1];
+            if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide)
+                stored.normal = QRect(v[0], v[1], width, height);
+        }
+    }
+    return stored;
+}
+
+QRect FitOnScreen(const QRect& rect)
+{
+    if (!rect.isValid())
+        return rect;
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (screens.isEmpty() || !primary)
+        return rect;
+
+    // Enough of it on one screen: at least 100 x 30 pixels (or all of a smaller
+    // window) and its top edge, where the title bar hangs, on that screen.
+    for (QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        const QRect common = rect.intersected(area);
+        if (common.width() >= qMin(100, rect.width()) && common.height() >= qMin(30, rect.height()) &&
+            rect.top() >= area.top() && rect.top() <= area.bottom())
+            return rect;
+    }
+
+    const QRect area = primary->availableGeometry();
+    QRect fitted(rect.topLeft(), rect.size().boundedTo(area.size()));
+    if (!rect.intersects(area)) {
+        fitted.moveCenter(area.center());
+    } else {
+        fitted.moveLeft(qBound(area.left(), fitted.left(), area.right() - fitted.width() + 1));
+        fitted.moveTop(qBound(area.top(), fitted.top(), area.bottom() - fitted.height() + 1));
+    }
+    return fitted;
+}
+
+} // namespace placement
+
+void RestorePlacement(QWidget* w, const QString& section)
+{
+    if (!w)
+        return;
+    IniFile ini;
+    if (!loadSettings(ini))
+        return;
+    const placement::Stored stored = placement::Read(ini, section);
+    if (!stored.hasSection)
+        return; // the designed placement
+
+    const bool maximised = stored.showCmd == kShowMaximized ||
+                           (stored.showCmd == kShowMinimized && (stored.flags & kRestoreToMaximized));
+    const Qt::WindowStates others =
+        w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
+    if (w->windowState() != others)
+        w->setWindowState(others);
+    if (stored.normal.isValid())
+        w->setGeometry(placement::FitOnScreen(stored.normal));
+    if (maximised)
+        w->setWindowState(others | Qt::WindowMaximized);
+}
+
+void SavePlacement(QWidget* w, const QString& section)
+{
+    if (!w)
+        return;
+    IniFile ini;
+    if (!loadSettings(ini))
+        return;
+
+    const Qt::WindowStates state = w->windowState();
+    int showCmd = kShowNormal;
+    if (state & Qt::WindowMinimized)
+        showCmd = kShowMinimized;
+    else if (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        showCmd = kShowMaximized;
+    const int flags = (state & Qt::WindowMinimized) && (state & (Qt::WindowMaximized | Qt::WindowFullScreen))
+                          ? kRestoreToMaximized
+                          : 0;
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const int ppi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    QRect normal = w->normalGeometry();
+    if (!normal.isValid())
+        normal = w->geometry();
+
+    ini.writeInteger(section, kFlags, flags);
+    ini.writeInteger(section, kShowCmd, showCmd);
+    ini.writeInteger(section, kPixelsPerInch, ppi);
+    ini.writeString(section, kMinMaxPos, QStringLiteral("-1,-1,-1,-1"));
+    ini.writeString(section, kNormPos,
+                    QStringLiteral("%1,%2,%3,%4")
+                        .arg(normal.left())
+                        .arg(normal.top())
+                        .arg(normal.left() + normal.width())
+                        .arg(normal.top() + normal.height()));
+    if (!ini.save())
+        Msg::ErrorReport(QStringLiteral("\"%1\" dosyasına yazılamadı: %2")
+                             .arg(QDir::toNativeSeparators(ini.path()), ini.errorString()));
+}
+
+PlacementKeeper::PlacementKeeper(QWidget* window, const QString& section)
+    : QObject(window), m_window(window), m_section(section)
+{
+    if (!window)
+        return;
+    if (window->isVisible()) {
+        // Too late to restore without moving a window the user already sees.
+        m_restored = true;
+        m_savedSinceShow = false;
+    }
+    window->installEventFilter(this);
+}
+
+PlacementKeeper::~PlacementKeeper()
+{
+    // A window destroyed while shown (its destructor hides it first, which
+    // normally saves already) saves here at the latest.
+    if (m_window && !m_savedSinceShow && m_window->isVisible())
+        save();
+}
+
+void PlacementKeeper::restore()
+{
+    m_restored = true;
+    RestorePlacement(m_window, m_section);
+}
+
+void PlacementKeeper::save()
+{
+    m_savedSinceShow = true;
+    SavePlacement(m_window, m_section);
+}
+
+bool PlacementKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && !event->spontaneous()) {
+        if (event->type() == QEvent::Show) {
+            if (!m_restored)
+                restore();
+            m_savedSinceShow = false;
+        } else if (event->type() == QEvent::Hide) {
+            // Hidden after an accepted close, accept(), reject() or done().
+            if (!m_savedSinceShow)
+                save();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+PlacementKeeper* KeepPlacement(QWidget* window, const QString& section)
+{
+    return new PlacementKeeper(window, section);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The window placement store (Part 1.4): one section per window in "Ayarlar.ini"
+// beside the executable, with the keys
+//   Flags          0, or 2 (WPF_RESTORETOMAXIMIZED) when saved minimised from maximised
+//   ShowCmd        1 normal, 2 minimised, 3 maximised
+//   PixelsPerInch  the screen's logical dots per inch when saved
+//   MinMaxPos      "%d,%d,%d,%d"; always written as -1,-1,-1,-1 (not tracked)
+//   NormPos        "%d,%d,%d,%d": left, top, right, bottom of the normal
+//                  (not maximised, not minimised) rectangle; right = left +
+//                  width, bottom = top + height, the widget's geometry() (the
+//                  client area, without the window frame).
+//
+// Restoring: a missing section leaves the designed placement. Missing keys,
+// non-numbers and absurd rectangles (empty, or a side over 32767) keep the
+// designed size and position. A rectangle with too little of it on any screen
+// (less than 100x30 pixels, or its top edge off the screen) is moved onto the
+// primary screen, shrunk to its available area when bigger. ShowCmd 3 (or 2
+// with Flags 2) restores maximised; 2 alone restores as normal, so a modal
+// window never comes back minimised. PixelsPerInch is read but not applied
+// (Qt scales by the device-pixel ratio itself).
+//
+// Failures to read or write the file are shown through Msg::ErrorReport (the
+// general error report) and never stop the window.
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+class IniFile;
+
+// The folder of "Ayarlar.ini": ExeDir() unless overridden (tests). An empty
+// text returns to ExeDir().
+void SetSettingsDir(const QString& dir);
+QString SettingsDir();
+// SettingsDir() + "/Ayarlar.ini".
+QString SettingsFilePath();
+
+void RestorePlacement(QWidget* w, const QString& section);
+void SavePlacement(QWidget* w, const QString& section);
+
+// Restores the placement of a window when it is first shown (before the
+// window's own show handling: install the keeper in the constructor) and
+// saves it when the window is hidden after an accepted close (close(),
+// accept(), reject(), done()); a window destroyed while still shown saves when
+// destroyed. The keeper is a child of the window.
+class PlacementKeeper : public QObject
+{
+    Q_OBJECT
+  public:
+    PlacementKeeper(QWidget* window, const QString& section);
+    ~PlacementKeeper() override;
+
+    QString section() const { return m_section; }
+    void restore();
+    void save();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QPointer<QWidget> m_window;
+    QString m_section;
+    bool m_restored = false;
+    bool m_savedSinceShow = true; // nothing to save before the first show
+};
+
+// Creates a PlacementKeeper for the window (owned by it) and returns it.
+PlacementKeeper* KeepPlacement(QWidget* window, const QString& section);
+
+namespace placement {
+
+// The stored values of one section, as read; for tests and tools.
+struct Stored
+{
+    bool hasSection = false;
+    int flags = 0;
+    int showCmd = 1;
+    int pixelsPerInch = 96;
+    QRect normal; // invalid when missing or unusable
+};
+
+// Reads one section of an ini already loaded.
+Stored Read(const IniFile& ini, const QString& section);
+
+// The rectangle moved (and shrunk) onto the primary screen when too little of
+// it lies on any screen; otherwise unchanged.
+QRect FitOnScreen(const QRect& rect);
+
+} // namespace placement

@@ -1,0 +1,65 @@
+#pragma once
+// Common utilities (Part 1.5): the shared window caption, date checks and Turkish
+// day and month names, Turkish upper-casing, the focus colouring of inputs, the
+// typing of "000" and the look-up of report layout files.
+#include <QChar>
+#include <QColor>
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+// The one title-bar text of every window; the main window sets it when shown.
+QString ApplicationCaption();
+void SetApplicationCaption(const QString& caption);
+
+// The application title (the task-bar text of Part 1.2), the caption of the
+// general error report: "Bemara Teknik Servis Takibi".
+QString ApplicationTitle();
+
+// The folder of the executable, without a trailing separator.
+QString ExeDir();
+
+// True when the text is a Turkish short date "dd.mm.yyyy", optionally followed
+// by blanks and a time of day "hh:mm" or "hh:mm:ss", naming a real date and
+// time. Leading and trailing blanks are allowed; day, month and the time parts
+// may have one or two digits (as the regional-settings conversion reads them,
+// "5.3.2008" is valid), the year has four. The empty text, "  .  .    " and
+// 31.02.2008 are false. Never reports.
+bool IsValidDateTime(const QString& text);
+
+// The month 1 to 12 of the date; -1 for an invalid date.
+int MonthOfDate(const QDate& date);
+
+// The Turkish name of the date's weekday: "Pazar" when mixedCase, else "PAZAR".
+// Empty for an invalid date.
+QString DayNameTr(const QDate& date, bool mixedCase);
+
+// The Turkish name of the month 1 to 12: "OCAK" when upperCase, else "Ocak".
+// Any other number gives the empty text.
+QString MonthNameTr(int month, bool upperCase);
+
+// Turkish upper case of one typed character, the Unicode form of the
+// Windows-1254 table of Part 1.5: a-z (i excepted) to A-Z, i to İ, ı to I, ç ğ ö
+// ü ş to Ç Ğ Ö Ü Ş. Every other character is returned unchanged.
+QChar TurkishUpperChar(QChar c);
+// TurkishUpperChar applied to every character.
+QString TurkishUpper(const QString& text);
+
+// Sets the background and text colour of an input control: QLineEdit,
+// QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox (date, date-time, spin,
+// calculator inputs), option groups (a QGroupBox, or a widget hosting a
+// QButtonGroup), and any widget with the dynamic property "kovanetInput" set to
+// true. Other widgets are left unchanged.
+void FocusHighlight(const QColor& background, const QColor& text, QWidget* control);
+// True when FocusHighlight acts on the control.
+bool IsHighlightableInput(const QWidget* control);
+
+// Types "000" into the focused widget: three key presses and releases of "0"
+// with the text "0", processing pending events after each key.
+void TypeTripleZero();
+
+// <ExeDir()>/Raporlar/<name>.fr3 when that file exists; otherwise shows the
+// warning "Rapor Dosyası Bulunamıyor.." (caption ".:: ! ::.") and returns an
+// empty string.
+QString ReportFilePath(const QString& name);
