@@ -1,5 +1,5 @@
 #pragma once
-// The window placement store (Part 1.4): one section per window in "Ayarlar.ini"
+// The window placement store: one section per window in "Ayarlar.ini"
 // beside the executable, with the keys
 //   Flags          0, or 2 (WPF_RESTORETOMAXIMIZED) when saved minimised from maximised
 //   ShowCmd        1 normal, 2 minimised, 3 maximised

@@ -1,5 +1,5 @@
 #pragma once
-// Common utilities (Part 1.5): the shared window caption, date checks and Turkish
+// Common utilities: the shared window caption, date checks and Turkish
 // day and month names, Turkish upper-casing, the focus colouring of inputs, the
 // typing of "000" and the look-up of report layout files.
 #include <QChar>
@@ -13,7 +13,7 @@ class QWidget;
 QString ApplicationCaption();
 void SetApplicationCaption(const QString& caption);
 
-// The application title (the task-bar text of Part 1.2), the caption of the
+// The application title (the task-bar text), the caption of the
 // general error report: "Bemara Teknik Servis Takibi".
 QString ApplicationTitle();
 
@@ -40,7 +40,7 @@ QString DayNameTr(const QDate& date, bool mixedCase);
 QString MonthNameTr(int month, bool upperCase);
 
 // Turkish upper case of one typed character, the Unicode form of the
-// Windows-1254 table of Part 1.5: a-z (i excepted) to A-Z, i to İ, ı to I, ç ğ ö
+// Windows-1254 table: a-z (i excepted) to A-Z, i to İ, ı to I, ç ğ ö
 // ü ş to Ç Ğ Ö Ü Ş. Every other character is returned unchanged.
 QChar TurkishUpperChar(QChar c);
 // TurkishUpperChar applied to every character.

@@ -55,11 +55,19 @@ QString ReadSchema(const QString& programDir)
     return QString::fromUtf8(f.readAll());
 }
 
+bool IsServerPath(const QString& path)
+{
+    // "host:path"; a one-letter prefix would be a drive letter.
+    return path.indexOf(QLatin1Char(':')) > 1;
+}
+
 void CreateDatabase(const QString& path, const QString& script)
 {
-    if (QFileInfo::exists(path))
-        throw fb::Error(QStringLiteral("Veritabanı dosyası zaten var, üzerine yazılmaz: %1").arg(path));
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!IsServerPath(path)) {
+        if (QFileInfo::exists(path))
+            throw fb::Error(QStringLiteral("Veritabanı dosyası zaten var, üzerine yazılmaz: %1").arg(path));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    }
     fb::Connection con;
     fb::ConnectParams p;
     p.database = path;

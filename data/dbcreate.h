@@ -12,6 +12,9 @@ QStringList SplitScript(const QString& script);
 // The schema script shipped beside the programs (schema.sql in programDir).
 QString ReadSchema(const QString& programDir);
 
+// True for a server database name (host:path).
+bool IsServerPath(const QString& path);
+
 // Creates the file and runs the script in it. Refuses to overwrite an
 // existing file (throws fb::Error with a clear message).
 void CreateDatabase(const QString& path, const QString& script);

@@ -1,4 +1,4 @@
-// The window placement store of Part 1.4 in "Ayarlar.ini": save then restore,
+// The window placement store in "Ayarlar.ini": save then restore,
 // maximised windows, rectangles off the screen, damaged files and the keeper
 // that restores on show and saves on close.
 #include "common/inifile.h"

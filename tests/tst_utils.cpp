@@ -1,4 +1,4 @@
-// Common utilities of Part 1.5: Turkish upper-casing, day and month names, date
+// Common utilities: Turkish upper-casing, day and month names, date
 // checks, focus colouring, TypeTripleZero and ReportFilePath.
 #include "common/messages.h"
 #include "common/utils.h"

@@ -40,8 +40,7 @@ int usage()
 
 bool isRemote(const QString& path)
 {
-    const int colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1; // "C:" would be a drive letter
+    return dbcreate::IsServerPath(path);
 }
 
 void create(const QString& path)
