@@ -1,0 +1,84 @@
+// A second workstation for the tests: a separate process with its own data
+// module on the same database.
+//
+//   kovanet-peer watch DB DATASET SECONDS   opens DATASET, prints "READY", then
+//                                           "ROWS n CUR id" after every refresh
+//   kovanet-peer insert-customer DB CODE    saves a new customer through CariTb
+//   kovanet-peer exec DB STATEMENT          runs and commits one statement
+#include "data/dm.h"
+#include "data/fb.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString& line)
+{
+    QTextStream out(stdout);
+    out << line << Qt::endl;
+    fflush(stdout);
+}
+
+QString currentId(TDataSet* ds)
+{
+    TField* f = ds->FindField(QStringLiteral("CARI_KODU"));
+    if (!f)
+        f = ds->FindField(QStringLiteral("OTOMATIK"));
+    return f && ds->RecordCount() ? f->AsString() : QStringLiteral("-");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() < 3)
+        return 2;
+    fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
+    try {
+        TDM dm;
+        DM = &dm;
+        dm.TeknikDB->DatabaseName = args[1];
+        dm.TeknikDB->Open();
+        if (args[0] == QLatin1String("watch") && args.size() == 4) {
+            TDataSet* ds = dm.DataSetByName(args[2]);
+            if (!ds)
+                return 2;
+            ds->Open();
+            QObject::connect(ds, &TDataSet::RowsReset, [ds] {
+                say(QStringLiteral("ROWS %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds)));
+            });
+            QObject::connect(dm.MesajAl, &fb::EventListener::eventAlert, [](const QString& name, int count) {
+                say(QStringLiteral("EVENT %1 %2").arg(name).arg(count));
+            });
+            say(QStringLiteral("READY %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds)));
+            QTimer::singleShot(args[3].toInt() * 1000, &app, &QCoreApplication::quit);
+            return app.exec();
+        }
+        if (args[0] == QLatin1String("insert-customer")) {
+            dm.CariTb->Open();
+            dm.CariTb->Append();
+            dm.CariTb->FieldByName(QStringLiteral("CARI_KODU"))->SetAsString(args[2]);
+            dm.CariTb->FieldByName(QStringLiteral("ADI"))->SetAsString(QStringLiteral("UZAK İSTASYON"));
+            dm.CariTb->Post();
+            say(QStringLiteral("SAVED"));
+            return 0;
+        }
+        if (args[0] == QLatin1String("exec")) {
+            dm.CariKodQR->SetSQL(args[2]);
+            dm.CariKodQR->ExecSQL();
+            dm.TeknikTS->CommitRetaining();
+            say(QStringLiteral("DONE"));
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "hata: " << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+    return 2;
+}
