@@ -81,6 +81,7 @@ TAcilForm::TAcilForm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TAcilForm::Timer1Timer);
 
+    ProgramDir = ExeDir();
     setFixedSize(picture.size());
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
@@ -122,7 +123,7 @@ void TAcilForm::Timer1Timer()
 {
     Timer1->stop();
     Pb1->setValue(40);
-    const QString programDir = ExeDir();
+    const QString programDir = ProgramDir;
     const ServerSettings settings = ReadServerIni(QDir(programDir).filePath(QStringLiteral("Server.ini")));
     databaseName_ = DatabasePath(settings, programDir);
     Pb1->setValue(50);

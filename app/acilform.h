@@ -17,6 +17,10 @@ public:
     QProgressBar* Pb1;
     QTimer* Timer1;
 
+    // The folder whose "Server.ini" and "BMData" are used; the program's own
+    // folder unless a test says otherwise.
+    QString ProgramDir;
+
     // True when the connection failed and the program is to end.
     bool TerminateRequested() const { return terminate_; }
     // The database name used for the connection (for tests and messages).

@@ -32,11 +32,13 @@ void InitApplication(QApplication& app)
     fb::prepareLocalEnvironment(ExeDir());
 }
 
-int RunProgram(QApplication& app)
+int RunProgram(QApplication& app, const QString& programDir)
 {
     bool terminate = false;
     {
         TAcilForm splash;
+        if (!programDir.isEmpty())
+            splash.ProgramDir = programDir;
         splash.exec();
         terminate = splash.TerminateRequested();
     }

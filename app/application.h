@@ -8,4 +8,4 @@ void InitApplication(QApplication& app);
 // Runs the whole program: splash, connection, main window, message loop.
 // Returns the process's exit code (non-zero when the database could not be
 // reached).
-int RunProgram(QApplication& app);
+int RunProgram(QApplication& app, const QString& programDir = QString());

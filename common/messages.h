@@ -1,5 +1,5 @@
 #pragma once
-// The one message module of the program (design.md, Conventions): every message
+// The one message module of the program: every message
 // box goes through here, nothing else calls QMessageBox. Boxes are QMessageBox
 // instances with Turkish button texts, parented to the active window.
 //
