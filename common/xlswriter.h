@@ -1,0 +1,129 @@
+#pragma once
+// The spreadsheet writer: a real Excel 97 workbook (.xls, BIFF8 records in a
+// compound file). Texts go into the shared string table (Unicode, so Turkish
+// letters survive), numbers and dates are number cells with formats: dates
+// "dd.mm.yyyy" (with " hh:mm" when they carry a time of day), amounts
+// "#,##0.00". Titles are bold. A sheet holds at most 65,536 rows; further rows
+// continue on a new sheet named "<name> (2)", "<name> (3)", ... that repeats
+// the titles.
+//
+//     XlsWriter w;
+//     w.addSheet("Servisler", {"Tarih", "Adı", "Tutar"},
+//                {XlsWriter::Kind::Date, XlsWriter::Kind::Text, XlsWriter::Kind::Amount});
+//     w.addRow({QDate(2024, 3, 5), "Şükrü", 1234.5});
+//     w.save(path);   // throws XlsError
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <stdexcept>
+#include <vector>
+
+class TDataSet;
+
+// A workbook that could not be made or written; what() is UTF-8 Turkish text.
+class XlsError : public std::runtime_error
+{
+public:
+    explicit XlsError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+class XlsWriter
+{
+public:
+    // How a column's values are written.
+    //  Auto:   by the value's type: texts as text, integers as plain numbers,
+    //          floating-point numbers as amounts, dates as dates.
+    //  Text:   every value as text (dates as dd.mm.yyyy, numbers as typed).
+    //  Number: numbers in the general format, other values by their type.
+    //  Amount: numbers as amounts, other values by their type.
+    //  Date:   dates as dates, other values by their type.
+    enum class Kind { Auto, Text, Number, Amount, Date };
+
+    static constexpr int kMaxRowsPerSheet = 65536;
+    static constexpr int kMaxColumns = 256;
+    // Longer texts are cut to this many characters (the limit of a cell).
+    static constexpr int kMaxCellText = 32767;
+
+    XlsWriter();
+    ~XlsWriter();
+    XlsWriter(const XlsWriter&) = delete;
+    XlsWriter& operator=(const XlsWriter&) = delete;
+
+    // Starts a new sheet. Non-empty titles are written bold as its first row and
+    // repeated on every continuation sheet; kinds apply by column (missing ones
+    // are Auto). The name is made valid for a sheet (at most 31 characters, none
+    // of []:*?/\) and unique in the workbook.
+    void addSheet(const QString& name, const QStringList& titles = {}, const QList<Kind>& kinds = {});
+    // The titles that continuation sheets repeat from now on (not written now).
+    void setContinuationTitles(const QStringList& titles);
+    // Appends one row to the current sheet (a sheet "Sayfa1" is started when
+    // there is none). Null and invalid values leave their cell empty. Throws
+    // XlsError for more than kMaxColumns values.
+    void addRow(const QVariantList& values, bool bold = false);
+
+    int sheetCount() const { return static_cast<int>(sheets_.size()); }
+    QString sheetName(int index) const { return sheets_[index].name; }
+    // Rows written to the sheet, titles included.
+    int rowCount(int index) const { return sheets_[index].rows; }
+
+    // The whole file: the compound document with its "Workbook" stream.
+    QByteArray toBytes() const;
+    // Writes the file through a temporary file renamed at the end: on failure
+    // (XlsError) no partial file is left and an existing file is unchanged.
+    void save(const QString& path) const;
+
+    // The bare BIFF8 stream (the content of the "Workbook" stream).
+    QByteArray workbookStream() const;
+
+private:
+    struct Sheet
+    {
+        QString name;
+        QString baseName;
+        int part = 1;
+        QStringList titles;
+        QList<Kind> kinds;
+        QByteArray cells; // LABELSST and NUMBER records
+        int rows = 0;
+        int columns = 0;
+        std::vector<int> widths; // characters
+    };
+
+    void startSheet(const QString& baseName, int part, const QStringList& titles, const QList<Kind>& kinds);
+    void writeRow(Sheet& sheet, const QVariantList& values, bool bold);
+    void writeText(Sheet& sheet, int row, int col, const QString& text, bool bold);
+    void writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold);
+    quint16 xfIndex(int format, bool bold, bool wrap);
+    QString uniqueSheetName(const QString& wanted) const;
+
+    std::vector<Sheet> sheets_;
+    QStringList strings_;
+    QHash<QString, quint32> stringIndex_;
+    quint32 stringRefs_ = 0;
+    struct CellXf
+    {
+        int format;
+        bool bold;
+        bool wrap;
+    };
+    std::vector<CellXf> xfs_;
+};
+
+// One column of a dataset written by ExportDataSetXls.
+struct XlsDataSetColumn
+{
+    QString field;
+    QString title;
+    XlsWriter::Kind kind = XlsWriter::Kind::Auto;
+};
+
+// Writes the chosen columns of every row of the dataset, in its order and
+// without moving its cursor, to one sheet (continued on further sheets past
+// 65,536 rows) with the titles bold on top. Empty columns: every field, titled
+// by its name. Throws XlsError (also for an unknown field).
+void ExportDataSetXls(TDataSet* dataSet, const QList<XlsDataSetColumn>& columns, const QString& sheetName,
+                      const QString& path);
