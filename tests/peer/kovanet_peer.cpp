@@ -9,6 +9,7 @@
 #include "data/fb.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 #include <QTimer>
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv)
             dm.CariKodQR->SetSQL(args[2]);
             dm.CariKodQR->ExecSQL();
             dm.TeknikTS->CommitRetaining();
-            say(QStringLiteral("DONE"));
+            // The moment of the commit, for latency measurements.
+            say(QStringLiteral("DONE %1").arg(QDateTime::currentMSecsSinceEpoch()));
             return 0;
         }
     } catch (const std::exception& e) {
