@@ -1,0 +1,76 @@
+#pragma once
+// The about box: the house picture, the product and version, links to the
+// maker's web site and e-mail address, a slowly scrolling text about the maker
+// and a close button.
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTextDocument;
+class QTimer;
+
+// The maker's addresses.
+QString MakerWebSite();   // "https://www.bemara.com.tr"
+QString MakerEMail();     // "destek@bemara.com.tr"
+QString MakerMailToUrl(); // "mailto:destek@bemara.com.tr"
+
+// A text that scrolls upwards, one pixel a step, and starts again from the
+// bottom when it has left the top. It stands still while the pointer rests on it.
+class TKayanYazi : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TKayanYazi(QWidget* parent = nullptr);
+    ~TKayanYazi() override;
+
+    void setHtml(const QString& html);
+    QString toPlainText() const;
+
+    // The milliseconds between two steps.
+    void setInterval(int ms);
+    int interval() const;
+    bool isRunning() const;
+
+    // How far the text has moved up from its starting place (the bottom edge),
+    // in pixels.
+    int offset() const { return offset_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+
+private:
+    void step();
+    void layoutText();
+
+    QTextDocument* doc_;
+    QTimer* timer_;
+    int offset_ = 0;
+    bool hovered_ = false;
+};
+
+class THakkindaForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit THakkindaForm(QWidget* parent = nullptr);
+
+    QLabel* Image1;
+    QLabel* BaslikLabel;
+    QLabel* SurumLabel;
+    QLabel* WebLink;
+    QLabel* EMailLink;
+    TKayanYazi* KayanYazi;
+    QPushButton* KapatBtn;
+
+private:
+    void LinkClick(const QString& link);
+    void KapatBtnClick();
+};

@@ -1,0 +1,81 @@
+#include "app/windows.h"
+
+#include "common/messages.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+
+#include <map>
+#include <memory>
+
+// The program's windows, one include each.
+#include "app/hakkindaform.h"
+
+namespace {
+
+template <class Window>
+QDialog* Make(QWidget* parent)
+{
+    return new Window(parent);
+}
+
+std::map<QString, WindowFactory>& windowTable()
+{
+    // One line per window.
+    static std::map<QString, WindowFactory> table = {
+        {QStringLiteral("THakkindaForm"), Make<THakkindaForm>},
+    };
+    return table;
+}
+
+} // namespace
+
+std::function<void(const QString&, QDialog*)> OnWindowOpened;
+
+std::function<bool(const QUrl&)> UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+QString WindowNotReadyText()
+{
+    return QStringLiteral("Bu bölüm henüz hazırlanıyor.");
+}
+
+bool WindowAvailable(const QString& className)
+{
+    const auto it = windowTable().find(className);
+    return it != windowTable().end() && it->second;
+}
+
+void RegisterWindow(const QString& className, const WindowFactory& factory)
+{
+    if (factory)
+        windowTable()[className] = factory;
+    else
+        windowTable().erase(className);
+}
+
+void OpenWindow(const QString& className, QWidget* parent)
+{
+    if (!WindowAvailable(className)) {
+        if (OnWindowOpened)
+            OnWindowOpened(className, nullptr);
+        Msg::Information(WindowNotReadyText(), QStringLiteral(".:: :) ::."));
+        return;
+    }
+    std::unique_ptr<QDialog> window(windowTable()[className](parent));
+    if (!window)
+        return;
+    // The opener owns the window for this one showing.
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setModal(true);
+    if (OnWindowOpened)
+        OnWindowOpened(className, window.get());
+    window->exec();
+}
+
+bool OpenUrl(const QUrl& url)
+{
+    const bool opened = UrlOpener && UrlOpener(url);
+    if (!opened)
+        Msg::Warning(QStringLiteral("\"%1\" açılamadı.").arg(url.toString()), QStringLiteral(".:: ! ::."));
+    return opened;
+}
