@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 // ------------------------------------------------------------------ helpers
@@ -771,11 +772,35 @@ void TDataSet::Edit()
     SetState(DSState::Edit);
 }
 
+void TDataSet::RegisterEditor(QObject* owner, std::function<void()> flush)
+{
+    UnregisterEditor(owner);
+    editors_.emplace_back(owner, std::move(flush));
+}
+
+void TDataSet::UnregisterEditor(QObject* owner)
+{
+    editors_.erase(std::remove_if(editors_.begin(), editors_.end(),
+                                  [owner](const auto& e) { return e.first.isNull() || e.first == owner; }),
+                   editors_.end());
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (!Editing())
+        return;
+    const auto editors = editors_;
+    for (const auto& e : editors)
+        if (!e.first.isNull() && e.second)
+            e.second();
+}
+
 void TDataSet::Post()
 {
     CheckActive();
     if (!Editing())
         return;
+    UpdateRecord();
     if (BeforePost)
         BeforePost(this);
     const bool inserting = state_ == DSState::Insert;

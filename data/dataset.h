@@ -193,6 +193,13 @@ public:
     // Values of any row, for grids and reports.
     QVariant CellValue(int row, int column) const;
 
+    // Bound inputs register how to write their pending text into the row; a
+    // post writes them all first (a typed value not yet written when the
+    // focus is still in its input). The handler goes with its owner.
+    void RegisterEditor(QObject* owner, std::function<void()> flush);
+    void UnregisterEditor(QObject* owner);
+    void UpdateRecord();
+
     // Suspends the notifications of bound controls while a batch of moves runs.
     void DisableControls();
     void EnableControls();
@@ -259,6 +266,7 @@ private:
     int disableCount_ = 0;
     bool pendingNotify_ = false;
     QString fieldsSignature_;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> editors_;
 };
 
 class TIBTable : public TDataSet

@@ -1,0 +1,541 @@
+#include "common/dbcontrols.h"
+
+#include "common/messages.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
+
+// ------------------------------------------------------------------ DataLink
+
+DataLink::DataLink(QWidget* control, std::function<void()> load, std::function<void()> store)
+    : QObject(control), control_(control), load_(std::move(load)), store_(std::move(store))
+{
+}
+
+void DataLink::Bind(TDataSource* source, const QString& fieldName)
+{
+    if (source_) {
+        disconnect(source_, nullptr, this, nullptr);
+        if (source_->DataSet())
+            source_->DataSet()->UnregisterEditor(this);
+    }
+    source_ = source;
+    fieldName_ = fieldName;
+    if (source_) {
+        connect(source_, &TDataSource::DataChange, this, &DataLink::OnDataChange);
+        connect(source_, &TDataSource::StateChange, this, &DataLink::OnStateChange);
+        if (source_->DataSet())
+            source_->DataSet()->RegisterEditor(this, [this] { Flush(); });
+    }
+    Reload();
+}
+
+TField* DataLink::Field() const
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return nullptr;
+    return ds->FindField(fieldName_);
+}
+
+bool DataLink::Editable() const
+{
+    TDataSet* ds = DataSet();
+    return ds && ds->Active() && ds->CanModify() && ds->FindField(fieldName_);
+}
+
+bool DataLink::EnsureEditing()
+{
+    TDataSet* ds = DataSet();
+    if (!Editable())
+        return false;
+    if (ds->Editing())
+        return true;
+    busy_ = true;
+    try {
+        if (ds->IsEmpty())
+            ds->Append();
+        else
+            ds->Edit();
+    } catch (...) {
+        busy_ = false;
+        throw;
+    }
+    busy_ = false;
+    return ds->Editing();
+}
+
+void DataLink::Flush()
+{
+    if (!modified)
+        return;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Editing() || !Field()) {
+        modified = false;
+        return;
+    }
+    store_();
+    modified = false;
+}
+
+void DataLink::Reload()
+{
+    modified = false;
+    load_();
+}
+
+void DataLink::OnDataChange(const QString& field)
+{
+    if (busy_)
+        return;
+    if (field.isEmpty() || field.compare(fieldName_, Qt::CaseInsensitive) == 0)
+        Reload();
+}
+
+void DataLink::OnStateChange()
+{
+    TDataSet* ds = DataSet();
+    if (ds && !ds->Active())
+        Reload();
+}
+
+// ------------------------------------------------------------------- TDBEdit
+
+namespace {
+
+bool changesText(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Undo) ||
+        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::DeleteEndOfWord) ||
+        e->matches(QKeySequence::DeleteStartOfWord))
+        return true;
+    if (e->key() == Qt::Key_Backspace || e->key() == Qt::Key_Delete)
+        return true;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+void reportAndKeepFocus(QWidget* w, const std::exception& ex)
+{
+    QTimer::singleShot(0, w, [w] { w->setFocus(); });
+    Msg::ErrorReport(QString::fromUtf8(ex.what()));
+}
+
+} // namespace
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setProperty("kovanetInput", true);
+    link_ = new DataLink(
+        this,
+        [this] {
+            TField* f = link_->Field();
+            const QString t = f ? TextOf(f) : QString();
+            if (text() != t)
+                setText(t);
+            if (f && f->DataType() == FieldType::Text && property("kovanetExplicitMax").toInt() <= 0 && f->Size() > 0)
+                setMaxLength(f->Size());
+            // Typing goes on at the end of the shown value; an input without
+            // the focus shows the start of a long one.
+            deselect();
+            setCursorPosition(hasFocus() ? static_cast<int>(text().size()) : 0);
+        },
+        [this] {
+            if (TField* f = link_->Field())
+                Store(f);
+        });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        // A paste from the context menu reaches here without a key.
+        try {
+            if (link_->EnsureEditing())
+                link_->modified = true;
+        } catch (const std::exception& ex) {
+            Msg::ErrorReport(QString::fromUtf8(ex.what()));
+        }
+    });
+}
+
+void TDBEdit::Bind(TDataSource* source, const QString& fieldName, int maxLength)
+{
+    if (maxLength > 0) {
+        setMaxLength(maxLength);
+        setProperty("kovanetExplicitMax", maxLength);
+    }
+    link_->Bind(source, fieldName);
+}
+
+QString TDBEdit::TextOf(TField* f) const
+{
+    return f->DataType() == FieldType::Float && !f->DisplayFormat.isEmpty() ? f->DisplayText() : f->AsString();
+}
+
+void TDBEdit::Store(TField* f)
+{
+    f->SetAsString(text());
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (!isReadOnly() && changesText(e)) {
+        try {
+            if (!link_->EnsureEditing()) {
+                e->accept();
+                return;
+            }
+        } catch (const std::exception& ex) {
+            Msg::ErrorReport(QString::fromUtf8(ex.what()));
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent* e)
+{
+    QLineEdit::focusOutEvent(e);
+    try {
+        link_->Flush();
+    } catch (const std::exception& ex) {
+        reportAndKeepFocus(this, ex);
+    }
+}
+
+// ------------------------------------------------------------------- TDBMemo
+
+TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setProperty("kovanetInput", true);
+    setTabChangesFocus(true);
+    link_ = new DataLink(
+        this,
+        [this] {
+            TField* f = link_->Field();
+            const QString t = f ? f->AsString() : QString();
+            if (toPlainText() != t) {
+                const QSignalBlocker block(this);
+                setPlainText(t);
+            }
+        },
+        [this] {
+            if (TField* f = link_->Field())
+                f->SetAsString(toPlainText());
+        });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (maxLength_ > 0 && toPlainText().size() > maxLength_) {
+            const QSignalBlocker block(this);
+            const QTextCursor c = textCursor();
+            setPlainText(toPlainText().left(maxLength_));
+            QTextCursor end = textCursor();
+            end.setPosition(std::min(c.position(), maxLength_));
+            setTextCursor(end);
+        }
+        TDataSet* ds = link_->DataSet();
+        if (ds && ds->Editing())
+            link_->modified = true;
+    });
+}
+
+void TDBMemo::Bind(TDataSource* source, const QString& fieldName, int maxLength)
+{
+    maxLength_ = maxLength;
+    link_->Bind(source, fieldName);
+}
+
+void TDBMemo::keyPressEvent(QKeyEvent* e)
+{
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!isReadOnly() && (changesText(e) || enter)) {
+        try {
+            if (!link_->EnsureEditing()) {
+                e->accept();
+                return;
+            }
+        } catch (const std::exception& ex) {
+            Msg::ErrorReport(QString::fromUtf8(ex.what()));
+            e->accept();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void TDBMemo::insertFromMimeData(const QMimeData* source)
+{
+    try {
+        if (!link_->EnsureEditing())
+            return;
+    } catch (const std::exception& ex) {
+        Msg::ErrorReport(QString::fromUtf8(ex.what()));
+        return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TDBMemo::focusOutEvent(QFocusEvent* e)
+{
+    QPlainTextEdit::focusOutEvent(e);
+    try {
+        link_->Flush();
+    } catch (const std::exception& ex) {
+        reportAndKeepFocus(this, ex);
+    }
+}
+
+// ------------------------------------------------------------ TDataSetModel
+
+TDataSetModel::TDataSetModel(TDataSet* dataSet, QList<GridColumn> columns, QObject* parent)
+    : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns))
+{
+    connect(dataSet, &TDataSet::RowsReset, this, [this] {
+        beginResetModel();
+        fieldIndex_.clear();
+        endResetModel();
+    });
+    connect(dataSet, &TDataSet::RowUpdated, this, [this](int row) {
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+int TDataSetModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !dataSet_ || !dataSet_->Active())
+        return 0;
+    return dataSet_->RecordCount();
+}
+
+int TDataSetModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+int TDataSetModel::FieldIndex(int column) const
+{
+    if (fieldIndex_.size() != columns_.size()) {
+        fieldIndex_.resize(columns_.size());
+        for (int i = 0; i < columns_.size(); ++i) {
+            TField* f = dataSet_ ? dataSet_->FindField(columns_[i].field) : nullptr;
+            fieldIndex_[i] = f ? f->Index() : -1;
+        }
+    }
+    return fieldIndex_[column];
+}
+
+QString TDataSetModel::DisplayText(int row, int column) const
+{
+    const int fi = FieldIndex(column);
+    if (fi < 0)
+        return QString();
+    const QVariant v = dataSet_->CellValue(row, fi);
+    if (!v.isValid() || v.isNull())
+        return QString();
+    TField* f = dataSet_->Fields(fi);
+    const QString& format = columns_[column].format;
+    switch (f->DataType()) {
+    case FieldType::DateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!format.isEmpty())
+            return dt.toString(format);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
+                                        : dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    }
+    case FieldType::Float: {
+        const QString fmt = format.isEmpty() ? f->DisplayFormat : format;
+        if (!fmt.isEmpty())
+            return FormatFloat(fmt, v.toDouble());
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(v.toDouble(), 'f', 2);
+    }
+    case FieldType::Memo: {
+        QString s = v.toString();
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return s;
+    }
+    default:
+        return v.toString();
+    }
+}
+
+QVariant TDataSetModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !dataSet_ || !dataSet_->Active())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columns_[index.column()].alignment);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!RowColors)
+            return QVariant();
+        QColor bg, fg;
+        RowColors(index.row(), index.row() == currentRow, bg, fg);
+        const QColor& c = role == Qt::BackgroundRole ? bg : fg;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || section < 0 || section >= columns_.size())
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return columns_[section].title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    return QVariant();
+}
+
+// ------------------------------------------------------------------- TDBGrid
+
+int ListRowHeight(const QWidget* w)
+{
+    return w->fontMetrics().height() + 10;
+}
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(ListRowHeight(this));
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    setProperty("kovanetList", true);
+    connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit RowActivated(); });
+}
+
+void TDBGrid::Bind(TDataSource* source, const QList<GridColumn>& columns)
+{
+    source_ = source;
+    delete model_;
+    model_ = new TDataSetModel(source->DataSet(), columns, this);
+    setModel(model_);
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, columns[i].width);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { OnCurrentChanged(current); });
+    connect(source, &TDataSource::DataChange, this, [this](const QString& field) {
+        if (field.isEmpty())
+            SyncFromDataSet();
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { SyncFromDataSet(); });
+    SyncFromDataSet();
+}
+
+void TDBGrid::SyncFromDataSet()
+{
+    TDataSet* ds = DataSet();
+    if (!ds || !model_)
+        return;
+    const int row = ds->Active() && ds->State() != DSState::Insert ? ds->RecNo() - 1 : -1;
+    const int old = model_->currentRow;
+    model_->currentRow = row;
+    syncing_ = true;
+    if (row >= 0 && row < model_->rowCount()) {
+        const QModelIndex idx = model_->index(row, std::max(0, currentIndex().column()));
+        selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        scrollTo(idx);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    syncing_ = false;
+    if (old != row && model_->RowColors) {
+        if (old >= 0 && old < model_->rowCount())
+            emit model_->dataChanged(model_->index(old, 0), model_->index(old, model_->columnCount() - 1));
+        if (row >= 0)
+            emit model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    }
+}
+
+void TDBGrid::OnCurrentChanged(const QModelIndex& current)
+{
+    if (syncing_ || !current.isValid())
+        return;
+    TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->RecNo() == current.row() + 1)
+        return;
+    Msg::Guard([&] { ds->SetRecNo(current.row() + 1); });
+    SyncFromDataSet();
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        emit RowActivated();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+// -------------------------------------------------------------- TDBNavigator
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* lay = new QHBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(2);
+    auto make = [&](const QString& name, QStyle::StandardPixmap icon, const QString& hint) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(hint);
+        b->setAutoRaise(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setIconSize(QSize(20, 20));
+        lay->addWidget(b);
+        return b;
+    };
+    FirstBtn = make(QStringLiteral("FirstBtn"), QStyle::SP_MediaSkipBackward, QStringLiteral("İlk Kayıt (Ctrl - PgUp)"));
+    PriorBtn = make(QStringLiteral("PriorBtn"), QStyle::SP_MediaSeekBackward, QStringLiteral("Önceki Kayıt (PgUp)"));
+    NextBtn = make(QStringLiteral("NextBtn"), QStyle::SP_MediaSeekForward, QStringLiteral("Sonraki kayıt (PgDown)"));
+    LastBtn = make(QStringLiteral("LastBtn"), QStyle::SP_MediaSkipForward, QStringLiteral("Son Kayıt (Ctrl - PgDown)"));
+    auto act = [this](void (TDataSet::*move)()) {
+        return [this, move] {
+            if (source_ && source_->DataSet())
+                Msg::Guard([&] { (source_->DataSet()->*move)(); });
+        };
+    };
+    connect(FirstBtn, &QToolButton::clicked, this, act(&TDataSet::First));
+    connect(PriorBtn, &QToolButton::clicked, this, act(&TDataSet::Prior));
+    connect(NextBtn, &QToolButton::clicked, this, act(&TDataSet::Next));
+    connect(LastBtn, &QToolButton::clicked, this, act(&TDataSet::Last));
+    UpdateButtons();
+}
+
+void TDBNavigator::Bind(TDataSource* source)
+{
+    source_ = source;
+    connect(source, &TDataSource::StateChange, this, &TDBNavigator::UpdateButtons);
+    connect(source, &TDataSource::DataChange, this, [this](const QString& f) {
+        if (f.isEmpty())
+            UpdateButtons();
+    });
+    UpdateButtons();
+}
+
+void TDBNavigator::UpdateButtons()
+{
+    TDataSet* ds = source_ ? source_->DataSet() : nullptr;
+    const bool usable = ds && ds->State() == DSState::Browse && ds->RecordCount() > 0;
+    const int rec = usable ? ds->RecNo() : 0;
+    const int count = usable ? ds->RecordCount() : 0;
+    FirstBtn->setEnabled(usable && rec > 1);
+    PriorBtn->setEnabled(usable && rec > 1);
+    NextBtn->setEnabled(usable && rec < count);
+    LastBtn->setEnabled(usable && rec < count);
+}

@@ -1,0 +1,10 @@
+#include "common/handover.h"
+
+QString ChosenCustomerId;
+QString NewCustomerRequest;
+QString NewStaffRequest;
+QString NewProblemRequest;
+QString ChosenRequestId;
+QString QuietCheck;
+QString CarryOverBaseDate;
+QString CarryOverDateText;

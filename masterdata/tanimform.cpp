@@ -1,0 +1,94 @@
+#include "masterdata/tanimform.h"
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "data/dm.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace {
+
+RecordFormTexts textsOf(const TanimSettings& s)
+{
+    RecordFormTexts t;
+    t.band = s.band;
+    t.placementSection = s.band;
+    t.cancelQuestion = QStringLiteral("Yapılan Değişkliklerden Vazgeçmek İstediğinizden Emin misiniz ?");
+    t.deleteQuestion = s.deleteQuestion;
+    return t;
+}
+
+} // namespace
+
+TTanimForm::TTanimForm(const TanimSettings& settings, QWidget* parent)
+    : TRecordForm(settings.source, textsOf(settings), parent), settings_(settings)
+{
+    auto* grid = new QGridLayout(Body);
+    grid->setContentsMargins(14, 14, 14, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    Label1 = new QLabel(settings.inputLabel, Body);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new TDBEdit(Body);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->Bind(settings.source, settings.field, 30);
+    Label1->setBuddy(Edit1);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    DBGrid1 = new TDBGrid(Body);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->Bind(settings.source, {GridColumn{settings.field, settings.listTitle, 300}});
+    DBGrid1->setFocusPolicy(Qt::ClickFocus);
+    grid->addWidget(DBGrid1, 1, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    FirstInput = Edit1;
+    StartNewRequest = settings.startNewRequest;
+    resize(520, 480);
+}
+
+bool TTanimForm::SaveCheck()
+{
+    if (Edit1->text().isEmpty()) {
+        Msg::Warning(settings_.emptyWarning, QStringLiteral(".::!::."));
+        return false;
+    }
+    return true;
+}
+
+void TTanimForm::UpdateEnabling(bool browsing)
+{
+    // While an entry is typed the list cannot move to another one.
+    DBGrid1->setEnabled(browsing);
+}
+
+TElemanForm::TElemanForm(QWidget* parent)
+    : TTanimForm({DM->ElamanDS, QStringLiteral("ELEMAN"), QStringLiteral("Servis Elemanı Tanımlama"),
+                  QStringLiteral("Servis Elemanı Adı Soyadı  : "), QStringLiteral("Servis Elemanı"),
+                  QStringLiteral("Servis Elemanı Adını Boş Bırakamazsınız.."),
+                  QStringLiteral("Bu Servis Elemanını Silemk İstediğinizden Emin misiniz ?"), &NewStaffRequest},
+                 parent)
+{
+    setObjectName(QStringLiteral("ElemanForm"));
+}
+
+TSorunForm::TSorunForm(QWidget* parent)
+    : TTanimForm({DM->SorunDS, QStringLiteral("SORUN"), QStringLiteral("Sorun Tanımlama"), QStringLiteral("Sorun : "),
+                  QStringLiteral("Sorun Listesi"), QStringLiteral("Sorun Alanını Boş Bırakamazsınız.."),
+                  QStringLiteral("Bu Sorun Tanımlamasını Silmek İstediğinizden Emin misiniz ?"), &NewProblemRequest},
+                 parent)
+{
+    setObjectName(QStringLiteral("SorunForm"));
+}
+
+TSonucForm::TSonucForm(QWidget* parent)
+    : TTanimForm({DM->SonucDS, QStringLiteral("SONUC"), QStringLiteral("Sonuç Tanımlama"), QStringLiteral("Sonuç : "),
+                  QStringLiteral("Sonuç listesi"), QStringLiteral("Sonuc Alanını Boş Bırakamazsınız.."),
+                  QStringLiteral("Bu Sonuc Tanımlamasını Silmek İstediğinizden Emin misiniz ?"), nullptr},
+                 parent)
+{
+    setObjectName(QStringLiteral("SonucForm"));
+}

@@ -1,0 +1,299 @@
+// The record windows' shared behaviour, driven by keys through the
+// definition lists.
+#include <QtTest>
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "data/dm.h"
+#include "keys.h"
+#include "masterdata/tanimform.h"
+#include "peer.h"
+#include "testdb.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+struct Enabling
+{
+    bool yeni, kaydet, sil, yenile, vazgec;
+};
+
+Enabling enabling(TRecordForm& f)
+{
+    return {f.YeniBtn->isEnabled(), f.KaydetBtn->isEnabled(), f.SilBtn->isEnabled(), f.YenileBtn->isEnabled(),
+            f.VazgecBtn->isEnabled()};
+}
+
+bool browsingButtons(TRecordForm& f)
+{
+    const Enabling e = enabling(f);
+    return e.yeni && e.sil && e.yenile && !e.kaydet && !e.vazgec;
+}
+
+bool editingButtons(TRecordForm& f)
+{
+    const Enabling e = enabling(f);
+    return !e.yeni && !e.sil && !e.yenile && e.kaydet && e.vazgec;
+}
+
+void showWindow(QDialog& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+class TestTanimForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        PrepareTestEnvironment();
+        SetSettingsDir(settings_.path());
+    }
+    void init()
+    {
+        db_ = std::make_unique<TestDb>();
+        dm_ = db_->connect();
+    }
+    void cleanup()
+    {
+        dm_.reset();
+        db_.reset();
+    }
+
+    void opensBrowsingOnFirstEntry();
+    void newSaveCancelByKeys();
+    void emptyInputWarning_data();
+    void emptyInputWarning();
+    void deleteAsksOnlyWithRows();
+    void typingStartsEditingOrNewRow();
+    void escDuringNewEntryClosesWithoutSaving();
+    void startNewRequest();
+    void otherProcessChangeAppears();
+    void databaseErrorOnSaveIsReported();
+
+private:
+    QTemporaryDir settings_;
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+};
+
+void TestTanimForm::opensBrowsingOnFirstEntry()
+{
+    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEKİ')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')"});
+    TElemanForm f;
+    showWindow(f);
+    QCOMPARE(f.TitleBand->text(), QString("Servis Elemanı Tanımlama"));
+    QCOMPARE(f.Label1->text(), QString("Servis Elemanı Adı Soyadı  : "));
+    QCOMPARE(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Servis Elemanı"));
+    QCOMPARE(f.StatusPanels(), QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç",
+                                            "ESC - Kapat"}));
+    QVERIFY(browsingButtons(f));
+    QCOMPARE(f.Edit1->text(), QString("AHMET"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
+    QVERIFY(f.DBGrid1->isEnabled());
+    // Clicking a row of the list makes it current.
+    f.DBGrid1->selectRow(1);
+    QCOMPARE(f.Edit1->text(), QString("ZEKİ"));
+    f.close();
+    QVERIFY(!dm_->ElamanTB->Active());
+}
+
+void TestTanimForm::newSaveCancelByKeys()
+{
+    TSorunForm f;
+    showWindow(f);
+    // F2 while browsing does nothing.
+    PressKey(Qt::Key_F2);
+    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    PressKey(Qt::Key_F1);
+    QCOMPARE(dm_->SorunTB->State(), DSState::Insert);
+    QVERIFY(editingButtons(f));
+    QVERIFY(!f.DBGrid1->isEnabled());
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
+    // F1 while editing does nothing; Ctrl+F2 acts as F2.
+    PressKey(Qt::Key_F1);
+    TypeText("yazıcı arızası");
+    QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASI"));
+    PressKey(Qt::Key_F2, Qt::ControlModifier);
+    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    QVERIFY(browsingButtons(f));
+    QCOMPARE(db_->scalar("SELECT SORUN FROM SORUN").toString(), QString("YAZICI ARIZASI"));
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SORUN").toInt(), 1);
+
+    // Typing into the saved entry edits it; F6 asks and Yes drops the change.
+    Msg::Script script;
+    script.answer(QMessageBox::Yes);
+    TypeText("x");
+    QCOMPARE(dm_->SorunTB->State(), DSState::Edit);
+    PressKey(Qt::Key_F6);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, QString("Yapılan Değişkliklerden Vazgeçmek İstediğinizden Emin misiniz ?"));
+    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
+    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASI"));
+    // No keeps the change.
+    TypeText("y");
+    script.answer(QMessageBox::No);
+    PressKey(Qt::Key_F6);
+    QCOMPARE(dm_->SorunTB->State(), DSState::Edit);
+    QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASIY"));
+}
+
+void TestTanimForm::emptyInputWarning_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("staff") << "TElemanForm" << "Servis Elemanı Adını Boş Bırakamazsınız..";
+    QTest::newRow("problem") << "TSorunForm" << "Sorun Alanını Boş Bırakamazsınız..";
+    QTest::newRow("result") << "TSonucForm" << "Sonuc Alanını Boş Bırakamazsınız..";
+}
+
+void TestTanimForm::emptyInputWarning()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, warning);
+    std::unique_ptr<TTanimForm> f;
+    if (window == "TElemanForm")
+        f = std::make_unique<TElemanForm>();
+    else if (window == "TSorunForm")
+        f = std::make_unique<TSorunForm>();
+    else
+        f = std::make_unique<TSonucForm>();
+    showWindow(*f);
+    Msg::Script script;
+    PressKey(Qt::Key_F1);
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, warning);
+    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    QVERIFY(f->Table()->Editing());
+    QVERIFY(editingButtons(*f));
+    TypeText("a b");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(f->Table()->State(), DSState::Browse);
+    QCOMPARE(f->Table()->RecordCount(), 1);
+}
+
+void TestTanimForm::deleteAsksOnlyWithRows()
+{
+    TSonucForm f;
+    showWindow(f);
+    Msg::Script script;
+    // "Sil" is enabled on an empty table but asks and does nothing.
+    QVERIFY(f.SilBtn->isEnabled());
+    PressKey(Qt::Key_F3);
+    QVERIFY(script.shown().isEmpty());
+    PressKey(Qt::Key_F1);
+    TypeText("tamam");
+    PressKey(Qt::Key_F2);
+    script.answer(QMessageBox::No);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, QString("Bu Sonuc Tanımlamasını Silmek İstediğinizden Emin misiniz ?"));
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SONUC").toInt(), 1);
+    script.answer(QMessageBox::Yes);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SONUC").toInt(), 0);
+    QCOMPARE(f.Edit1->text(), QString());
+}
+
+void TestTanimForm::typingStartsEditingOrNewRow()
+{
+    TElemanForm f;
+    showWindow(f);
+    // On an empty table typing starts a new row; the focus stays.
+    TypeText("ışık");
+    QCOMPARE(dm_->ElamanTB->State(), DSState::Insert);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
+    QCOMPARE(f.Edit1->text(), QString("IŞIK"));
+    PressKey(Qt::Key_F2);
+    QCOMPARE(db_->scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("IŞIK"));
+    // The input is limited to the column's width.
+    PressKey(Qt::Key_F1);
+    TypeText(QString(40, 'i'));
+    QCOMPARE(f.Edit1->text(), QString(30, QChar(0x130)));
+    PressKey(Qt::Key_F2);
+    QCOMPARE(db_->scalar("SELECT MAX(CHAR_LENGTH(ELEMAN)) FROM PERSONEL").toInt(), 30);
+}
+
+void TestTanimForm::escDuringNewEntryClosesWithoutSaving()
+{
+    TSorunForm f;
+    showWindow(f);
+    Msg::Script script;
+    PressKey(Qt::Key_F1);
+    TypeText("yarım");
+    PressKey(Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SORUN").toInt(), 0);
+    QVERIFY(!dm_->SorunTB->Active());
+}
+
+void TestTanimForm::startNewRequest()
+{
+    db_->exec({"INSERT INTO SORUN (SORUN) VALUES ('ESKİ')"});
+    NewProblemRequest = "SERVIS";
+    TSorunForm f;
+    showWindow(f);
+    QVERIFY(NewProblemRequest.isEmpty());
+    QCOMPARE(dm_->SorunTB->State(), DSState::Insert);
+    QCOMPARE(f.Edit1->text(), QString());
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
+}
+
+void TestTanimForm::otherProcessChangeAppears()
+{
+    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('MEHMET')"});
+    TElemanForm f;
+    showWindow(f);
+    QVERIFY(Peer::run({"exec", db_->path(), "INSERT INTO PERSONEL (ELEMAN) VALUES ('AYŞE')"}));
+    QTRY_COMPARE(f.DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("AYŞE"));
+    QCOMPARE(f.Edit1->text(), QString("MEHMET"));
+}
+
+void TestTanimForm::databaseErrorOnSaveIsReported()
+{
+    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')"});
+    TElemanForm f;
+    showWindow(f);
+    // Another workstation holds the row.
+    fb::Connection other;
+    fb::ConnectParams p;
+    p.database = db_->path();
+    other.attach(p);
+    fb::Transaction tr(other);
+    fb::Statement::executeImmediate(tr, "UPDATE PERSONEL SET ELEMAN = 'VELİ'");
+    Msg::Script script;
+    // The input arrives with its text selected, as Windows inputs do.
+    QCOMPARE(f.Edit1->selectedText(), QString("ALİ"));
+    PressKey(Qt::Key_End);
+    TypeText("x");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(script.shown()[0].caption, QString("Bemara Teknik Servis Takibi"));
+    QVERIFY(script.shown()[0].text.contains("update conflicts with concurrent update"));
+    QVERIFY(script.shown()[0].text.endsWith('.'));
+    QCOMPARE(dm_->ElamanTB->State(), DSState::Edit);
+    QCOMPARE(f.Edit1->text(), QString("ALİX"));
+    tr.rollback();
+    PressKey(Qt::Key_F2);
+    QCOMPARE(db_->scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("ALİX"));
+}
+
+QTEST_MAIN(TestTanimForm)
+#include "tst_tanimform.moc"
