@@ -1,0 +1,252 @@
+// The bound inputs on a real table: what they show, what they write, and how
+// they refuse bad input.
+#include <QtTest>
+
+#include "common/dbinputs.h"
+#include "common/keyrules.h"
+#include "common/messages.h"
+#include "data/dm.h"
+#include "keys.h"
+#include "testdb.h"
+
+#include <QAbstractButton>
+#include <QVBoxLayout>
+
+class TestDbInputs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { PrepareTestEnvironment(); }
+    void init();
+    void cleanup();
+
+    void amountShowsAndParses_data();
+    void amountShowsAndParses();
+    void numberFieldRefusesText();
+    void dateInput();
+    void lookupChoosesAndDeleteEmpties();
+    void optionGroup();
+    void checkGroupBits_data();
+    void checkGroupBits();
+    void memoKeepsLineBreaks();
+
+private:
+    void showForm();
+
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<QWidget> form_;
+    TDBEdit* formNo_ = nullptr;
+    TDBAmountEdit* price_ = nullptr;
+    TDBDateEdit* date_ = nullptr;
+    TDBLookupCombo* staff_ = nullptr;
+    TDBRadioGroup* coverage_ = nullptr;
+    TDBCheckGroup* devices_ = nullptr;
+    TDBMemo* fault_ = nullptr;
+};
+
+void TestDbInputs::init()
+{
+    db_ = std::make_unique<TestDb>();
+    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')",
+               "INSERT INTO TEKNIK (FORM_NO, YBIRIM1, TARIH, URUN, DURUMU, TESLIM_ALAN) "
+               "VALUES (7, 1234.5, '05.03.2008', '5', 2, 'AHMET')"});
+    dm_ = db_->connect();
+}
+
+void TestDbInputs::cleanup()
+{
+    form_.reset();
+    dm_.reset();
+    db_.reset();
+}
+
+void TestDbInputs::showForm()
+{
+    form_ = std::make_unique<QWidget>();
+    auto* lay = new QVBoxLayout(form_.get());
+    formNo_ = new TDBEdit(form_.get());
+    price_ = new TDBAmountEdit(form_.get());
+    date_ = new TDBDateEdit(form_.get());
+    staff_ = new TDBLookupCombo(form_.get());
+    coverage_ = new TDBRadioGroup("DURUMU", {"Garanti Kapsamında", "Sözleşmeli", "Bakım Anlaşmalı", "Ücretli"},
+                                  {0, 1, 2, 3}, 1, form_.get());
+    devices_ = new TDBCheckGroup("ÜRÜN", {"PC", "Monitör", "Printer", "UPS", "Scanner", "Speaker", "Elektrik Kablosu",
+                                         "Yazıcı Kablosu"},
+                                 2, form_.get());
+    fault_ = new TDBMemo(form_.get());
+    for (QWidget* w : std::initializer_list<QWidget*>{formNo_, price_, date_, staff_, coverage_, devices_, fault_})
+        lay->addWidget(w);
+    dm_->ElamanTB->Open();
+    dm_->TeknikTB->Open();
+    formNo_->Bind(dm_->TeknikDS, "FORM_NO");
+    price_->Bind(dm_->TeknikDS, "YBIRIM1");
+    date_->Bind(dm_->TeknikDS, "TARIH");
+    staff_->Bind(dm_->TeknikDS, "TESLIM_ALAN", dm_->ElamanTB, "ELEMAN");
+    coverage_->Bind(dm_->TeknikDS, "DURUMU");
+    devices_->Bind(dm_->TeknikDS, "URUN");
+    fault_->Bind(dm_->TeknikDS, "ARIZANIN_TANIMI");
+    auto* keys = new KeyRules(form_.get());
+    keys->install();
+    form_->show();
+    QApplication::setActiveWindow(form_.get());
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void TestDbInputs::amountShowsAndParses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("comma decimals") << "12,5" << QVariant(12.5) << "12,50";
+    QTest::newRow("grouped") << "1.234.567,891" << QVariant(1234567.891) << "1.234.567,89";
+    QTest::newRow("point decimal") << "150.25" << QVariant(150.25) << "150,25";
+    QTest::newRow("negative") << "-40" << QVariant(-40.0) << "-40,00";
+    QTest::newRow("large") << "123456789012" << QVariant(123456789012.0) << "123.456.789.012,00";
+    QTest::newRow("empty") << "" << QVariant() << "";
+}
+
+void TestDbInputs::amountShowsAndParses()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    showForm();
+    QCOMPARE(price_->text(), QString("1.234,50"));
+    price_->setFocus();
+    price_->selectAll();
+    PressKey(Qt::Key_Delete);
+    TypeText(typed);
+    formNo_->setFocus();
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    const QVariant v = dm_->TeknikTB->FieldByName("YBIRIM1")->Value();
+    if (stored.isValid())
+        QCOMPARE(v.toDouble(), stored.toDouble());
+    else
+        QVERIFY(v.isNull());
+    QCOMPARE(price_->text(), shown);
+    dm_->TeknikTB->Post();
+    QCOMPARE(db_->scalar("SELECT YBIRIM1 FROM TEKNIK").isNull(), !stored.isValid());
+}
+
+void TestDbInputs::numberFieldRefusesText()
+{
+    showForm();
+    Msg::Script script;
+    formNo_->setFocus();
+    formNo_->selectAll();
+    TypeText("12a");
+    price_->setFocus();
+    QTest::qWait(20);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
+    QVERIFY(script.shown()[0].text.contains("12A"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(formNo_));
+    QCOMPARE(dm_->TeknikTB->FieldByName("FORM_NO")->AsInteger(), 7);
+    // A save with the bad text still in the input refuses too, nothing lands.
+    QVERIFY_THROWS_EXCEPTION(std::exception, dm_->TeknikTB->Post());
+    QCOMPARE(db_->scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 7);
+    PressKey(Qt::Key_Backspace);
+    dm_->TeknikTB->Post();
+    QCOMPARE(db_->scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 12);
+}
+
+void TestDbInputs::dateInput()
+{
+    showForm();
+    QCOMPARE(date_->Text(), QString("05.03.2008"));
+    Msg::Script script;
+    date_->Edit->setFocus();
+    date_->Edit->selectAll();
+    TypeText("31022008");
+    formNo_->setFocus();
+    QTest::qWait(20);
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(script.shown()[0].text.contains("31.02.2008"));
+    QCOMPARE(dm_->TeknikTB->FieldByName("TARIH")->AsDateTime().date(), QDate(2008, 3, 5));
+    date_->Edit->selectAll();
+    TypeText("01012009");
+    formNo_->setFocus();
+    QCOMPARE(dm_->TeknikTB->FieldByName("TARIH")->AsDateTime(), QDateTime(QDate(2009, 1, 1), QTime(0, 0)));
+    // Emptied: no date.
+    date_->Edit->setFocus();
+    date_->Edit->selectAll();
+    PressKey(Qt::Key_Delete);
+    QCOMPARE(date_->Text(), QString("  .  .    "));
+    formNo_->setFocus();
+    QVERIFY(dm_->TeknikTB->FieldByName("TARIH")->IsNull());
+}
+
+void TestDbInputs::lookupChoosesAndDeleteEmpties()
+{
+    showForm();
+    QCOMPARE(staff_->count(), 2);
+    QCOMPARE(staff_->currentText(), QString("AHMET"));
+    staff_->setFocus();
+    PressKey(Qt::Key_Down);
+    QCOMPARE(dm_->TeknikTB->FieldByName("TESLIM_ALAN")->AsString(), QString("ZEYNEP"));
+    PressKey(Qt::Key_Delete);
+    QVERIFY(dm_->TeknikTB->FieldByName("TESLIM_ALAN")->IsNull());
+    QCOMPARE(staff_->currentIndex(), -1);
+    dm_->TeknikTB->Post();
+    QVERIFY(db_->scalar("SELECT TESLIM_ALAN FROM TEKNIK").isNull());
+    // A staff member added elsewhere appears in the list.
+    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('BURAK')"});
+    QTRY_COMPARE(staff_->count(), 3);
+}
+
+void TestDbInputs::optionGroup()
+{
+    showForm();
+    QCOMPARE(coverage_->ItemIndex(), 2);
+    coverage_->Buttons()[3]->click();
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(dm_->TeknikTB->FieldByName("DURUMU")->AsInteger(), 3);
+    dm_->TeknikTB->Post();
+    QCOMPARE(db_->scalar("SELECT DURUMU FROM TEKNIK").toInt(), 3);
+    // A new row has no option chosen.
+    dm_->TeknikTB->Append();
+    QCOMPARE(coverage_->ItemIndex(), -1);
+}
+
+void TestDbInputs::checkGroupBits_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::newRow("PC and Printer") << "5" << QList<int>{0, 2};
+    QTest::newRow("empty") << "" << QList<int>{};
+    QTest::newRow("zero") << "0" << QList<int>{};
+    QTest::newRow("all eight") << "255" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+void TestDbInputs::checkGroupBits()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<int>, ticked);
+    db_->exec({"UPDATE TEKNIK SET URUN = " + (stored.isEmpty() ? QString("NULL") : "'" + stored + "'")});
+    showForm();
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(devices_->Boxes()[i]->isChecked(), ticked.contains(i));
+    // Ticking writes the decimal text of the bit set.
+    devices_->Boxes()[3]->click();
+    quint32 bits = 0;
+    for (int i : ticked)
+        bits |= 1u << i;
+    bits ^= 8u;
+    QCOMPARE(dm_->TeknikTB->FieldByName("URUN")->AsString(), QString::number(bits));
+}
+
+void TestDbInputs::memoKeepsLineBreaks()
+{
+    showForm();
+    fault_->setFocus();
+    TypeText("ekran\nçizgili");
+    price_->setFocus();
+    QCOMPARE(dm_->TeknikTB->FieldByName("ARIZANIN_TANIMI")->AsString(), QString("EKRAN\nÇİZGİLİ"));
+    dm_->TeknikTB->Post();
+    QCOMPARE(db_->scalar("SELECT ARIZANIN_TANIMI FROM TEKNIK").toString(), QString("EKRAN\nÇİZGİLİ"));
+}
+
+QTEST_MAIN(TestDbInputs)
+#include "tst_dbinputs.moc"
