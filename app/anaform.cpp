@@ -48,14 +48,12 @@ void TResimPanel::paintEvent(QPaintEvent*)
     bg.setColorAt(1, QColor(214, 226, 241));
     p.fillRect(rect(), bg);
 
-    // A faint arc behind the picture.
+    // A soft light behind the picture, fading out without an edge.
     const QRect pic = PictureRect();
-    QRadialGradient glow(pic.center(), pic.width() * 0.9);
-    glow.setColorAt(0, QColor(255, 255, 255, 200));
+    QRadialGradient glow(pic.center(), pic.width() * 0.85);
+    glow.setColorAt(0, QColor(255, 255, 255, 190));
     glow.setColorAt(1, QColor(255, 255, 255, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(pic.center(), int(pic.width() * 0.9), int(pic.width() * 0.7));
+    p.fillRect(rect(), glow);
     DrawServisResmi(p, pic);
 
     QFont f = font();
@@ -222,6 +220,9 @@ void TAnaForm::showEvent(QShowEvent* e)
     // The placement was restored by FormStorage1 before this point.
     FormShow();
     QMainWindow::showEvent(e);
+    // The keyboard starts on the first item of the open section.
+    if (!focusWidget())
+        BarMenu->FocusFirstItem();
 }
 
 void TAnaForm::FormShow()

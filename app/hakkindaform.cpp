@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtMath>
 
 QString MakerWebSite()
 {
@@ -37,7 +38,7 @@ QString MakerMailToUrl()
 TKayanYazi::TKayanYazi(QWidget* parent) : QWidget(parent), doc_(new QTextDocument(this)), timer_(new QTimer(this))
 {
     timer_->setInterval(45);
-    connect(timer_, &QTimer::timeout, this, &TKayanYazi::step);
+    connect(timer_, &QTimer::timeout, this, &TKayanYazi::Step);
     setMinimumHeight(60);
 }
 
@@ -82,13 +83,18 @@ void TKayanYazi::layoutText()
     doc_->setTextWidth(qMax(40, width() - 24));
 }
 
-void TKayanYazi::step()
+int TKayanYazi::endOffset() const
+{
+    return height() + qCeil(doc_->size().height());
+}
+
+void TKayanYazi::Step()
 {
     if (hovered_)
         return;
     ++offset_;
     // Once the last line has left the top, start again from the bottom.
-    if (offset_ > height() + int(doc_->size().height()))
+    if (offset_ > endOffset())
         offset_ = 0;
     update();
 }

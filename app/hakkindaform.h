@@ -35,6 +35,12 @@ public:
     // How far the text has moved up from its starting place (the bottom edge),
     // in pixels.
     int offset() const { return offset_; }
+    // The offset at which the text has wholly left the top; the next step
+    // starts it again from the bottom.
+    int endOffset() const;
+    // Moves the text up by one pixel (what the timer does); nothing while the
+    // pointer rests on it.
+    void Step();
 
     QSize sizeHint() const override;
 
@@ -47,7 +53,6 @@ protected:
     void leaveEvent(QEvent* e) override;
 
 private:
-    void step();
     void layoutText();
 
     QTextDocument* doc_;

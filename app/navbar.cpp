@@ -1,6 +1,8 @@
 #include "app/navbar.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStyle>
@@ -127,14 +129,15 @@ QToolButton* TNavBar::AddItem(int section, const QString& text, const QIcon& ico
     button->setProperty("oge", true);
     button->setText(text);
     button->setIcon(icon);
-    button->setIconSize(QSize(40, 40));
+    button->setIconSize(QSize(44, 44));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(74);
+    button->setMinimumHeight(78);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     if (!hint.isEmpty())
         button->setToolTip(hint);
+    button->installEventFilter(this);
     // Before the stretch that keeps the items at the top.
     s.items->insertWidget(s.items->count() - 1, button);
     s.buttons.append(button);
@@ -160,6 +163,8 @@ void TNavBar::OpenSection(int section)
 {
     if (section < 0 || section >= sections_.size() || section == opened_)
         return;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInBar = focus && isAncestorOf(focus);
     opened_ = section;
     for (int i = 0; i < sections_.size(); ++i) {
         Section& s = sections_[i];
@@ -168,5 +173,42 @@ void TNavBar::OpenSection(int section)
         s.header->setProperty("acik", open);
         repolish(s.header);
     }
+    if (focusInBar)
+        FocusFirstItem();
     emit SectionOpened(section);
+}
+
+void TNavBar::FocusFirstItem()
+{
+    const QList<QToolButton*> items = Items(opened_);
+    if (!items.isEmpty())
+        items.first()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TNavBar::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || opened_ < 0)
+        return QFrame::eventFilter(watched, e);
+    const QList<QToolButton*>& items = sections_[opened_].buttons;
+    auto* button = qobject_cast<QToolButton*>(watched);
+    const int at = button ? int(items.indexOf(button)) : -1;
+    if (at < 0)
+        return QFrame::eventFilter(watched, e);
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QFrame::eventFilter(watched, e);
+    switch (key->key()) {
+    case Qt::Key_Up:
+        items[(at + items.size() - 1) % items.size()]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Down:
+        items[(at + 1) % items.size()]->setFocus(Qt::TabFocusReason);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        button->click();
+        return true;
+    default:
+        return QFrame::eventFilter(watched, e);
+    }
 }

@@ -31,11 +31,19 @@ public:
     QPushButton* SectionButton(int section) const;
     QList<QToolButton*> Items(int section) const;
 
+    // Opens the section; when the keyboard focus was in the bar, it moves to
+    // the section's first item.
     void OpenSection(int section);
     int OpenedSection() const { return opened_; }
+    void FocusFirstItem();
 
 signals:
     void SectionOpened(int section);
+
+protected:
+    // On an item: Up and Down move between the open section's items, Enter
+    // presses the item.
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct Section

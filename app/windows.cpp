@@ -10,6 +10,7 @@
 
 // The program's windows, one include each.
 #include "app/hakkindaform.h"
+#include "masterdata/tanimform.h"
 
 namespace {
 
@@ -24,6 +25,9 @@ std::map<QString, WindowFactory>& windowTable()
     // One line per window.
     static std::map<QString, WindowFactory> table = {
         {QStringLiteral("THakkindaForm"), Make<THakkindaForm>},
+        {QStringLiteral("TElemanForm"), Make<TElemanForm>},
+        {QStringLiteral("TSorunForm"), Make<TSorunForm>},
+        {QStringLiteral("TSonucForm"), Make<TSonucForm>},
     };
     return table;
 }
@@ -70,6 +74,11 @@ void OpenWindow(const QString& className, QWidget* parent)
     if (OnWindowOpened)
         OnWindowOpened(className, window.get());
     window->exec();
+    window.reset();
+    // The opener takes the keyboard back at once, so that its own shortcuts
+    // work without a click, whatever the window manager does.
+    if (parent && parent->isVisible())
+        parent->window()->activateWindow();
 }
 
 bool OpenUrl(const QUrl& url)

@@ -92,6 +92,7 @@ class TestAnaForm : public QObject
     void hints();
     void oneSectionOpenAtATime_data();
     void oneSectionOpenAtATime();
+    void keyboardInTheBar();
 
     void itemOpensWindow_data();
     void itemOpensWindow();
@@ -294,6 +295,30 @@ void TestAnaForm::oneSectionOpenAtATime()
     }
 }
 
+void TestAnaForm::keyboardInTheBar()
+{
+    TAnaForm form;
+    showActive(form);
+    const QList<QToolButton*> items = form.BarMenu->Items(0);
+    // The keyboard starts on the first item of the open section.
+    QCOMPARE(QApplication::focusWidget(), items[0]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), items[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), items.last()); // round to ÇIKIŞ
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), items[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(opened_, QStringList{QStringLiteral("TCariForm")});
+    // Opening another section with the mouse takes the keyboard along.
+    QTest::mouseClick(form.BarMenu->SectionButton(TAnaForm::Raporlar), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), form.BarMenu->Items(TAnaForm::Raporlar).first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(opened_.last(), QStringLiteral("TPerRapForm"));
+}
+
 // --- opening windows -----------------------------------------------------------
 
 void TestAnaForm::itemOpensWindow_data()
@@ -382,6 +407,8 @@ void TestAnaForm::resultListOnlyThroughCtrlN()
     }
     QCOMPARE(opened_.size(), 10);
     QVERIFY(!opened_.contains(QStringLiteral("TSonucForm")));
+    // The main window is active again once the last window has closed.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(opened_.last(), QStringLiteral("TSonucForm"));
 }
@@ -731,33 +758,30 @@ void TestAnaForm::aboutBoxLinksAndClose()
 void TestAnaForm::aboutTextScrolls()
 {
     THakkindaForm about;
-    QVERIFY(about.KayanYazi->toPlainText().contains(QStringLiteral("Bemara")));
-    QVERIFY(!about.KayanYazi->isRunning());
+    TKayanYazi* text = about.KayanYazi;
+    QVERIFY(text->toPlainText().contains(QStringLiteral("Bemara")));
+    QVERIFY(!text->isRunning());
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    QVERIFY(about.KayanYazi->isRunning());
-    QCOMPARE(about.KayanYazi->offset(), 0);
-    about.KayanYazi->setInterval(1);
-    QTRY_VERIFY(about.KayanYazi->offset() > 5);
-    // It keeps going round: once the whole text has passed the top it starts
-    // again from the bottom.
-    int last = about.KayanYazi->offset();
-    int highest = last;
-    bool wrapped = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!wrapped && clock.elapsed() < 20000) {
-        QTest::qWait(5);
-        const int now = about.KayanYazi->offset();
-        wrapped = now < last;
-        highest = qMax(highest, now);
-        last = now;
-    }
-    QVERIFY(wrapped);
-    QVERIFY(last < highest);
-    QVERIFY(highest > about.KayanYazi->height());
+    // It moves by itself while shown.
+    QVERIFY(text->isRunning());
+    QCOMPARE(text->offset(), 0);
+    QTRY_VERIFY(text->offset() > 2);
     about.hide();
-    QVERIFY(!about.KayanYazi->isRunning());
+    QVERIFY(!text->isRunning());
+    // One pixel a step, and round again once the whole text has left the top.
+    const int end = text->endOffset();
+    QVERIFY(end > text->height() + 100);
+    int steps = 0;
+    while (text->offset() != end && steps <= end) {
+        const int before = text->offset();
+        text->Step();
+        QCOMPARE(text->offset(), before + 1);
+        ++steps;
+    }
+    QCOMPARE(text->offset(), end);
+    text->Step();
+    QCOMPARE(text->offset(), 0);
 }
 
 QTEST_MAIN(TestAnaForm)
