@@ -1,0 +1,453 @@
+#include "masterdata/cariaraform.h"
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/keyrules.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/recordform.h"
+#include "common/utils.h"
+#include "data/dm.h"
+#include "data/win1254.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
+
+QString CustomerSearchColumn = QStringLiteral("ADI");
+
+// ------------------------------------------------------------ positioning
+
+namespace {
+
+// The letters whose Turkish upper case differs from themselves.
+const QString kLowerLetters = QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00e7\u011f\u0131\u00f6\u015f\u00fc");
+
+int byteOf(QChar c)
+{
+    if (c.unicode() < 0x80)
+        return c.unicode();
+    return static_cast<unsigned char>(win1254::encode(QString(c)).at(0));
+}
+
+// The Windows-1254 bytes a letter may have in the data when compared without
+// regard to case: the upper-case letter and every letter that upper-cases to
+// it, in ascending byte order.
+std::vector<int> caseVariants(QChar upper)
+{
+    std::vector<int> bytes{byteOf(upper)};
+    for (QChar lower : kLowerLetters)
+        if (lower != upper && TurkishUpperChar(lower) == upper)
+            bytes.push_back(byteOf(lower));
+    std::sort(bytes.begin(), bytes.end());
+    bytes.erase(std::unique(bytes.begin(), bytes.end()), bytes.end());
+    return bytes;
+}
+
+bool beginsWithFolded(const QString& value, const QString& folded)
+{
+    if (value.size() < folded.size())
+        return false;
+    for (qsizetype i = 0; i < folded.size(); ++i)
+        if (TurkishUpperChar(value.at(i)) != folded.at(i))
+            return false;
+    return true;
+}
+
+// The rows of a dataset in the database's order of one text column: the
+// byte order of Windows-1254 with a value compared as if padded with blanks,
+// nulls before everything.
+class OrderedColumn
+{
+public:
+    OrderedColumn(const TDataSet* ds, int column, const QString& folded)
+        : ds_(ds), column_(column), folded_(folded)
+    {
+        for (QChar c : folded)
+            variants_.push_back(caseVariants(c));
+    }
+
+    int Find() const { return Search(0, 0, ds_->RecordCount()); }
+
+private:
+    // -1 for a null; a blank past the end of the value.
+    int ByteAt(int row, int pos) const
+    {
+        const QVariant v = ds_->CellValue(row, column_);
+        if (!v.isValid() || v.isNull())
+            return -1;
+        const QString s = v.toString();
+        return pos < s.size() ? byteOf(s.at(pos)) : 0x20;
+    }
+
+    // The rows lo..hi-1 agree in their first pos bytes with a case variant
+    // of the text; the variants of the next letter are tried in byte order,
+    // so the first row found is the first in the order of the rows.
+    int Search(int pos, int lo, int hi) const
+    {
+        if (pos == folded_.size()) {
+            for (int r = lo; r < hi; ++r)
+                if (beginsWithFolded(ds_->CellValue(r, column_).toString(), folded_))
+                    return r;
+            return -1;
+        }
+        for (int b : variants_[pos]) {
+            int first = lo, count = hi - lo;
+            while (count > 0) {
+                const int step = count / 2;
+                if (ByteAt(first + step, pos) < b) {
+                    first += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            int last = first;
+            count = hi - first;
+            while (count > 0) {
+                const int step = count / 2;
+                if (ByteAt(last + step, pos) <= b) {
+                    last += step + 1;
+                    count -= step + 1;
+                } else {
+                    count = step;
+                }
+            }
+            if (first < last) {
+                const int found = Search(pos + 1, first, last);
+                if (found >= 0)
+                    return found;
+            }
+        }
+        return -1;
+    }
+
+    const TDataSet* ds_;
+    int column_;
+    QString folded_;
+    std::vector<std::vector<int>> variants_;
+};
+
+} // namespace
+
+int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered)
+{
+    if (!dataSet || !dataSet->Active() || text.isEmpty())
+        return -1;
+    const TField* field = dataSet->FindField(column);
+    // A character that Windows-1254 cannot hold is in no stored value.
+    if (!field || !win1254::representable(text))
+        return -1;
+    const QString folded = TurkishUpper(text);
+    if (ordered)
+        return OrderedColumn(dataSet, field->Index(), folded).Find();
+    for (int r = 0, n = dataSet->RecordCount(); r < n; ++r) {
+        const QVariant v = dataSet->CellValue(r, field->Index());
+        if (v.isValid() && !v.isNull() && beginsWithFolded(v.toString(), folded))
+            return r;
+    }
+    return -1;
+}
+
+// ------------------------------------------------------------------ window
+
+QString TCariAraForm::ColumnOfItem(int item)
+{
+    static const QStringList columns = {QStringLiteral("ADI"), QStringLiteral("SOYADI"), QStringLiteral("CARI_KODU"),
+                                        QStringLiteral("TELEFON")};
+    return item >= 0 && item < columns.size() ? columns[item] : columns[0];
+}
+
+TCariAraForm::TCariAraForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CariAraForm"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowTitle(QStringLiteral("Cari Arama..."));
+
+    auto* mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    TitleBand = new QLabel(QStringLiteral("Cari Kartı Arama"), this);
+    StyleTitleBand(TitleBand);
+    mainLayout->addWidget(TitleBand);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("Body"));
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 10, 12, 8);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+
+    KistasGroup = new QGroupBox(QStringLiteral("Aranacak Kıstas"), body);
+    KistasGroup->setObjectName(QStringLiteral("KistasGroup"));
+    KistasRG = new QButtonGroup(KistasGroup);
+    auto* kistasLayout = new QGridLayout(KistasGroup);
+    kistasLayout->setContentsMargins(10, 6, 10, 6);
+    const QStringList kistasItems = {QStringLiteral("F1 - Adı"), QStringLiteral("F2 - Soyadı"),
+                                     QStringLiteral("F3 - Cari Kodu"), QStringLiteral("F4 - Telefon")};
+    for (int i = 0; i < kistasItems.size(); ++i) {
+        auto* b = new QRadioButton(kistasItems[i], KistasGroup);
+        b->setObjectName(QStringLiteral("Kistas%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        KistasRG->addButton(b, i);
+        kistasLayout->addWidget(b, i / 2, i % 2);
+    }
+    KistasRG->button(0)->setChecked(true);
+
+    SekilGroup = new QGroupBox(QStringLiteral("Arama Şekli"), body);
+    SekilGroup->setObjectName(QStringLiteral("SekilGroup"));
+    SekilRG = new QButtonGroup(SekilGroup);
+    auto* sekilLayout = new QVBoxLayout(SekilGroup);
+    sekilLayout->setContentsMargins(10, 6, 10, 6);
+    const QStringList sekilItems = {QStringLiteral("F5 - xx İle başlayanlar"), QStringLiteral("F6 - xx İçinde geçenler")};
+    for (int i = 0; i < sekilItems.size(); ++i) {
+        auto* b = new QRadioButton(sekilItems[i], SekilGroup);
+        b->setObjectName(QStringLiteral("Sekil%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        SekilRG->addButton(b, i);
+        sekilLayout->addWidget(b);
+    }
+    SekilRG->button(0)->setChecked(true);
+
+    grid->addWidget(KistasGroup, 0, 0, 1, 2);
+    grid->addWidget(SekilGroup, 0, 2);
+
+    AranLabel = new QLabel(QStringLiteral("Aranan"), body);
+    AranLabel->setObjectName(QStringLiteral("AranLabel"));
+    AramaEdit = new QLineEdit(body);
+    AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
+    AramaEdit->setMinimumHeight(28);
+    QFont f = AramaEdit->font();
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    AramaEdit->setFont(f);
+    AranLabel->setBuddy(AramaEdit);
+    grid->addWidget(AranLabel, 1, 0);
+    grid->addWidget(AramaEdit, 1, 1, 1, 2);
+
+    DBGrid1 = new TDBGrid(body);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    auto column = [](const QString& field, const QString& title, int width) {
+        GridColumn c;
+        c.field = field;
+        c.title = title;
+        c.width = width;
+        return c;
+    };
+    DBGrid1->Bind(DM->CariQRDS, {column(QStringLiteral("CARI_KODU"), QStringLiteral("CARİ KODU"), 110),
+                                 column(QStringLiteral("ADI"), QStringLiteral("ADI"), 230),
+                                 column(QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 170),
+                                 column(QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 130)});
+    // The focus stays in the search input; the list follows the mouse and
+    // the arrow keys typed there.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(DBGrid1, 2, 0, 1, 3);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    mainLayout->addWidget(body, 1);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("CommandRow"));
+    buttons->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-top: 1px solid #c5d0dc; }"));
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addStretch(1);
+    VazgecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"),
+                                buttons);
+    VazgecBtn->setObjectName(QStringLiteral("VazgecBtn"));
+    SecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ENTER - Seç"), buttons);
+    SecBtn->setObjectName(QStringLiteral("SecBtn"));
+    for (QPushButton* b : {VazgecBtn, SecBtn}) {
+        StyleCommandButton(b);
+        b->setMinimumWidth(130);
+        row->addWidget(b);
+    }
+    mainLayout->addWidget(buttons);
+
+    connect(KistasRG, &QButtonGroup::idClicked, this,
+            [this](int id) { Msg::Guard([this, id] { KistasRGChange(id); }); });
+    connect(SekilRG, &QButtonGroup::idClicked, this,
+            [this](int id) { Msg::Guard([this, id] { SekilRGChange(id); }); });
+    connect(AramaEdit, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Msg::Guard([this, t] { AramaEditChange(t); }); });
+    connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
+
+    keys_ = new KeyRules(this);
+    keys_->upperCase = true;
+    keys_->highlight = false;
+    keys_->enter = EnterMode::None;
+    keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
+
+    KeepPlacement(this, QStringLiteral("Cari Kartı Arama"));
+    resize(720, 540);
+}
+
+TCariAraForm::~TCariAraForm()
+{
+    keys_->uninstall();
+    // Destroyed while still open: nothing was chosen.
+    if (shown_ && !left_) {
+        ChosenCustomerId.clear();
+        if (DM)
+            Msg::Guard([] { DM->CariQR->Close(); });
+    }
+}
+
+void TCariAraForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    keys_->install();
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    AramaEdit->setFocus();
+}
+
+void TCariAraForm::FormShow()
+{
+    KistasRG->button(0)->setChecked(true);
+    CustomerSearchColumn = ColumnOfItem(0);
+    Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM CARI ORDER BY ADI"), true); });
+}
+
+void TCariAraForm::OpenList(const QString& sql, bool orderedByColumn)
+{
+    TIBQuery* q = DM->CariQR;
+    wholeListOrdered_ = ordered_ = false;
+    if (q->Active())
+        q->Close();
+    q->SetSQL(sql);
+    q->Open();
+    wholeListOrdered_ = ordered_ = orderedByColumn;
+}
+
+void TCariAraForm::KistasRGChange(int item)
+{
+    if (item < 0 || item > 3)
+        return;
+    KistasRG->button(item)->setChecked(true);
+    CustomerSearchColumn = ColumnOfItem(item);
+    OpenList(QStringLiteral("SELECT * FROM CARI ORDER BY ") + CustomerSearchColumn, true);
+}
+
+void TCariAraForm::SekilRGChange(int item)
+{
+    if (item < 0 || item > 1)
+        return;
+    SekilRG->button(item)->setChecked(true);
+}
+
+void TCariAraForm::AramaEditChange(const QString& text)
+{
+    TIBQuery* q = DM->CariQR;
+    const QString& column = CustomerSearchColumn;
+    if (text.isEmpty()) {
+        // Every customer in the order of the column. When that is what the
+        // list holds already, the rows read are kept.
+        if (wholeListOrdered_ && q->Active())
+            q->First();
+        else
+            OpenList(QStringLiteral("Select * From CARI order by ") + column, true);
+        return;
+    }
+    if (SekilRG->checkedId() == 0) {
+        // Begins with: a position within the rows shown, no new statement.
+        const int row = FindBeginning(q, column, text, ordered_);
+        if (row >= 0)
+            q->SetRecNo(row + 1);
+        return;
+    }
+    // Contains: the customers whose column holds the text. "%" and "_" typed
+    // by the user stay wildcards; an apostrophe is doubled.
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    wholeListOrdered_ = false;
+    OpenList(QStringLiteral("Select * From CARI WHERE ") + column + QStringLiteral(" LIKE ") + QuotedStr(pattern),
+             false);
+}
+
+void TCariAraForm::SecBtnClick()
+{
+    TIBQuery* q = DM->CariQR;
+    QString id;
+    if (q->Active() && q->RecordCount() > 0)
+        id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsString();
+    Leave(id, true);
+}
+
+void TCariAraForm::VazgecBtnClick()
+{
+    Leave(QString(), false);
+}
+
+void TCariAraForm::reject()
+{
+    // Esc, "ESC - Vazgec" and the title-bar close box.
+    Leave(QString(), false);
+}
+
+void TCariAraForm::Leave(const QString& chosenId, bool accepted)
+{
+    if (left_)
+        return;
+    left_ = true;
+    ChosenCustomerId = chosenId;
+    Msg::Guard([] { DM->CariQR->Close(); });
+    keys_->uninstall();
+    if (accepted)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+bool TCariAraForm::HandleKey(QWidget* receiver, QKeyEvent* e)
+{
+    const int key = e->key();
+    const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F6;
+    if (e->type() == QEvent::KeyPress) {
+        if (key == Qt::Key_Escape) {
+            Msg::Guard([this] { VazgecBtnClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Msg::Guard([this] { SecBtnClick(); });
+            return true;
+        }
+        if (fkey)
+            return true; // acts when released
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && receiver == AramaEdit) {
+            Msg::Guard([key] {
+                TIBQuery* q = DM->CariQR;
+                if (!q->Active())
+                    return;
+                key == Qt::Key_Down ? q->Next() : q->Prior();
+            });
+            return true;
+        }
+        return false;
+    }
+    if (e->type() == QEvent::KeyRelease && fkey) {
+        if (!e->isAutoRepeat()) {
+            if (key <= Qt::Key_F4)
+                Msg::Guard([this, key] { KistasRGChange(key - Qt::Key_F1); });
+            else
+                Msg::Guard([this, key] { SekilRGChange(key - Qt::Key_F5); });
+        }
+        return true;
+    }
+    return false;
+}

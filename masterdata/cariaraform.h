@@ -1,0 +1,83 @@
+#pragma once
+// The customer search: the customers in a list over CariQR, searched as the
+// user types by name, surname, code or telephone, either positioning on the
+// first customer whose column begins with the text or narrowing the list to
+// the customers whose column contains it. The chosen customer's OTOMATIK is
+// handed back in ChosenCustomerId.
+#include <QDialog>
+#include <QString>
+
+class KeyRules;
+class QButtonGroup;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TDataSet;
+class TDBGrid;
+
+// The CARI column searched and ordered by: "ADI", "SOYADI", "CARI_KODU" or
+// "TELEFON". Lives outside the window; every search starts with "ADI".
+extern QString CustomerSearchColumn;
+
+// The first row (0-based) of the open dataset whose column begins with the
+// text, letters compared without regard to case by the Turkish rules; -1 when
+// there is none. With ordered set, the rows must come in the database's order
+// of that column (Windows-1254 byte order, nulls first): the row is found by
+// binary search without reading every row. Otherwise the rows are walked from
+// the first.
+int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered);
+
+class TCariAraForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCariAraForm(QWidget* parent = nullptr);
+    ~TCariAraForm() override;
+
+    QLabel* TitleBand;
+    QGroupBox* KistasGroup;   // "Aranacak Kıstas"
+    QButtonGroup* KistasRG;   // ids 0..3: ADI, SOYADI, CARI_KODU, TELEFON
+    QGroupBox* SekilGroup;    // "Arama Şekli"
+    QButtonGroup* SekilRG;    // ids 0: begins with, 1: contains
+    QLabel* AranLabel;
+    QLineEdit* AramaEdit;
+    TDBGrid* DBGrid1;
+    QPushButton* VazgecBtn;   // "ESC - Vazgec"
+    QPushButton* SecBtn;      // "ENTER - Seç"
+
+    // The column of criterion item 0..3.
+    static QString ColumnOfItem(int item);
+
+    // Criterion item 0..3 selected and the list re-read in its order.
+    void KistasRGChange(int item);
+    void SekilRGChange(int item);
+    void AramaEditChange(const QString& text);
+    // Hands back the current customer (nothing on an empty result) and closes.
+    void SecBtnClick();
+    // Hands back nothing and closes.
+    void VazgecBtnClick();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    void OpenList(const QString& sql, bool orderedByColumn);
+    bool HandleKey(QWidget* receiver, QKeyEvent* e);
+    void Leave(const QString& chosenId, bool accepted);
+
+    KeyRules* keys_;
+    bool shown_ = false;
+    bool left_ = false;
+    // The open result holds every customer in the order of the search column:
+    // begins-with can search it by halving, and emptying the text needs no
+    // new reading.
+    bool wholeListOrdered_ = false;
+    bool ordered_ = false;
+};

@@ -1,0 +1,233 @@
+#include "masterdata/cariform.h"
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "data/dm.h"
+#include "masterdata/cariaraform.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+RecordFormTexts cariTexts()
+{
+    RecordFormTexts t;
+    t.band = QStringLiteral("Cari Kartı");
+    t.placementSection = QStringLiteral("Cari Kartı");
+    t.cancelQuestion = QStringLiteral("Yapılan Değişklikleri İptal Etmek İstediğinizden Emin misiniz?");
+    t.deleteQuestion = QStringLiteral("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?");
+    return t;
+}
+
+// The request that asks for a new customer without a preset code.
+const QString kNoCodeRequest = QStringLiteral("SERVİS");
+
+} // namespace
+
+TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), parent)
+{
+    setObjectName(QStringLiteral("CariForm"));
+
+    auto* grid = new QGridLayout(Body);
+    grid->setContentsMargins(16, 14, 16, 10);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(9);
+
+    auto label = [this](const QString& name, const QString& text) {
+        auto* l = new QLabel(text, Body);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto edit = [this](const QString& name, const QString& field, int width) {
+        auto* e = new TDBEdit(Body);
+        e->setObjectName(name);
+        e->Bind(DM->CariDS, field, width);
+        return e;
+    };
+
+    KodLabel = label(QStringLiteral("KodLabel"), QStringLiteral("Cari Kodu  : "));
+    KodEdit = edit(QStringLiteral("KodEdit"), QStringLiteral("CARI_KODU"), 10);
+    KodEdit->setFixedWidth(KodEdit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW")) / 10 * 13 + 16);
+    TavsiyeLabel = new QLabel(QStringLiteral("Tavsiye edilen kod Telefon Numarasıdır."), Body);
+    TavsiyeLabel->setObjectName(QStringLiteral("TavsiyeLabel"));
+    TavsiyeLabel->setStyleSheet(QStringLiteral("QLabel { color: #a03020; font-style: italic; }"));
+    AdiLabel = label(QStringLiteral("AdiLabel"), QStringLiteral("Adı / Firma : "));
+    AdiEdit = edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
+    SoyadiLabel = label(QStringLiteral("SoyadiLabel"), QStringLiteral("Soyadı : "));
+    SoyadiEdit = edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
+    TelefonLabel = label(QStringLiteral("TelefonLabel"), QStringLiteral("Telefon : "));
+    TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
+    TelefonEdit->setFixedWidth(KodEdit->width() + 60);
+    AdresLabel = label(QStringLiteral("AdresLabel"), QStringLiteral("Adres : "));
+    AdresLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    AdresMemo = new TDBMemo(Body);
+    AdresMemo->setObjectName(QStringLiteral("AdresMemo"));
+    AdresMemo->Bind(DM->CariDS, QStringLiteral("ADRES"));
+    AdresMemo->setMinimumHeight(90);
+    KodLabel->setBuddy(KodEdit);
+    AdiLabel->setBuddy(AdiEdit);
+    SoyadiLabel->setBuddy(SoyadiEdit);
+    TelefonLabel->setBuddy(TelefonEdit);
+    AdresLabel->setBuddy(AdresMemo);
+
+    ServisSayisiLabel = label(QStringLiteral("ServisSayisiLabel"), QStringLiteral("Gidilen Servis Sayısı : "));
+    ServisSayisiLcd = new QLCDNumber(6, Body);
+    ServisSayisiLcd->setObjectName(QStringLiteral("ServisSayisiLcd"));
+    ServisSayisiLcd->setSegmentStyle(QLCDNumber::Flat);
+    ServisSayisiLcd->setFocusPolicy(Qt::NoFocus);
+    ServisSayisiLcd->setFixedSize(130, 36);
+    ServisSayisiLcd->setStyleSheet(QStringLiteral("QLCDNumber { background: #101810; color: #40ff60; border: 2px inset #607060; }"));
+
+    auto* kodRow = new QHBoxLayout;
+    kodRow->setSpacing(10);
+    kodRow->addWidget(KodEdit);
+    kodRow->addWidget(TavsiyeLabel);
+    kodRow->addStretch(1);
+
+    auto* telRow = new QHBoxLayout;
+    telRow->addWidget(TelefonEdit);
+    telRow->addStretch(1);
+
+    auto* countRow = new QHBoxLayout;
+    countRow->addStretch(1);
+    countRow->addWidget(ServisSayisiLabel);
+    countRow->addWidget(ServisSayisiLcd);
+
+    grid->addWidget(KodLabel, 0, 0);
+    grid->addLayout(kodRow, 0, 1);
+    grid->addWidget(AdiLabel, 1, 0);
+    grid->addWidget(AdiEdit, 1, 1);
+    grid->addWidget(SoyadiLabel, 2, 0);
+    grid->addWidget(SoyadiEdit, 2, 1);
+    grid->addWidget(TelefonLabel, 3, 0);
+    grid->addLayout(telRow, 3, 1);
+    grid->addWidget(AdresLabel, 4, 0);
+    grid->addWidget(AdresMemo, 4, 1);
+    grid->addLayout(countRow, 5, 0, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(4, 1);
+
+    AraBtn = AddCommand(QStringLiteral("AraBtn"), QStringLiteral("Ara"));
+    AraBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(AraBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { AraBtnClick(); }); });
+    BindKey(Qt::Key_F11, AraBtn);
+    AddNavigator();
+    SetStatusPanels({QStringLiteral("F1 - Yeni"), QStringLiteral("F2 - Kaydet"), QStringLiteral("F3 - Sil"),
+                     QStringLiteral("F5 - Yenile"), QStringLiteral("F6 - Vazgeç"), QStringLiteral("F11 - Ara"),
+                     QStringLiteral("ESC - Kapat")});
+
+    // The code of a saved customer stays as stored: typing into it drops the
+    // edit at once.
+    connect(KodEdit, &QLineEdit::textEdited, this, [this] { Msg::Guard([this] { KodEditChange(); }); });
+
+    FirstInput = KodEdit;
+    PagingKeys = true;
+    Keys()->enter = EnterMode::NextExceptMemo;
+    resize(820, 470);
+}
+
+void TCariForm::showEvent(QShowEvent* e)
+{
+    TRecordForm::showEvent(e);
+    if (requestHandled_)
+        return;
+    requestHandled_ = true;
+    // A new customer asked for by the opener, with its code unless the
+    // request is "SERVİS". The request serves this one showing.
+    const QString request = NewCustomerRequest;
+    NewCustomerRequest.clear();
+    if (request.isEmpty())
+        return;
+    Msg::Guard([this, &request] {
+        YeniBtnClick();
+        if (request != kNoCodeRequest && Table()->State() == DSState::Insert)
+            Table()->FieldByName(QStringLiteral("CARI_KODU"))->SetAsString(request.left(10));
+        KodEdit->setFocus();
+    });
+}
+
+void TCariForm::BeforeOpen()
+{
+    dataConnection_ = connect(DM->CariDS, &TDataSource::DataChange, this, [this](const QString& field) {
+        if (field.isEmpty() || field == QLatin1String("SERVIS_SAYISI"))
+            ShowServisSayisi();
+    });
+}
+
+void TCariForm::FormClose()
+{
+    QObject::disconnect(dataConnection_);
+}
+
+void TCariForm::UpdateEnabling(bool browsing)
+{
+    AraBtn->setEnabled(browsing);
+    ShowServisSayisi();
+}
+
+void TCariForm::ShowServisSayisi()
+{
+    TDataSet* t = Table();
+    int count = 0;
+    if (t && t->Active() && t->State() != DSState::Insert && t->RecordCount() > 0)
+        if (TField* f = t->FindField(QStringLiteral("SERVIS_SAYISI")))
+            count = f->IsNull() ? 0 : f->AsInteger();
+    ServisSayisiLcd->display(count);
+}
+
+void TCariForm::KodEditChange()
+{
+    // A saved customer being edited: every unsaved change is dropped and the
+    // stored code shows again. A new customer's code is typed freely.
+    TDataSet* t = Table();
+    if (t->State() == DSState::Edit)
+        t->Cancel();
+}
+
+void TCariForm::KaydetBtnClick()
+{
+    TDataSet* t = Table();
+    if (!t->Editing())
+        return;
+    t->UpdateRecord();
+    if (KodEdit->text().trimmed().isEmpty()) {
+        Msg::Warning(QStringLiteral("Cari Kodunu Boş Bırakamazsınız.."), QStringLiteral(".::!::."));
+        return;
+    }
+    if (AdresMemo->toPlainText().isEmpty())
+        t->FieldByName(QStringLiteral("ADRES"))->SetAsString(QStringLiteral(" "));
+    bool failed = false;
+    try {
+        t->Post();
+    } catch (...) {
+        failed = true;
+    }
+    // Whatever the database refused (a code in use above all), the customer
+    // stays in editing with everything typed, to be corrected or cancelled.
+    if (failed)
+        Msg::Warning(QStringLiteral("Kayıt Hatası..\r\nBu Cari Kodu Daha Önce Tanımlanmış olabilir.."),
+                     QStringLiteral(".::!::."));
+}
+
+void TCariForm::AraBtnClick()
+{
+    TDataSet* t = Table();
+    if (t->Editing())
+        return;
+    // Customers saved meanwhile at other workstations can be found too.
+    t->Refresh();
+    {
+        TCariAraForm search(this);
+        search.exec();
+    }
+    KodEdit->setFocus();
+    if (!ChosenCustomerId.isEmpty())
+        t->Locate(QStringLiteral("OTOMATIK"), ChosenCustomerId);
+}
