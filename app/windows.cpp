@@ -10,6 +10,8 @@
 
 // The program's windows, one include each.
 #include "app/hakkindaform.h"
+#include "masterdata/cariform.h"
+#include "masterdata/carikodform.h"
 #include "masterdata/tanimform.h"
 
 namespace {
@@ -28,6 +30,8 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TElemanForm"), Make<TElemanForm>},
         {QStringLiteral("TSorunForm"), Make<TSorunForm>},
         {QStringLiteral("TSonucForm"), Make<TSonucForm>},
+        {QStringLiteral("TCariForm"), Make<TCariForm>},
+        {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
     };
     return table;
 }
