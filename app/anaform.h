@@ -8,6 +8,7 @@
 
 class PlacementKeeper;
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QToolButton;
 class TNavBar;

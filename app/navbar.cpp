@@ -51,7 +51,7 @@ QToolButton[oge="true"] {
     background: transparent;
     border: 1px solid transparent;
     border-radius: 6px;
-    padding: 6px 4px 4px 4px;
+    padding: 4px 4px 3px 4px;
 }
 QToolButton[oge="true"]:hover {
     background: #D2E2F5;
@@ -106,8 +106,8 @@ int TNavBar::AddSection(const QString& caption)
     s.body->setProperty("bolumGovdesi", true);
     s.body->setAutoFillBackground(false);
     s.items = new QVBoxLayout(s.body);
-    s.items->setContentsMargins(10, 10, 10, 10);
-    s.items->setSpacing(6);
+    s.items->setContentsMargins(10, 8, 10, 8);
+    s.items->setSpacing(4);
     s.items->addStretch(1);
     s.page->setWidget(s.body);
     s.page->setVisible(false);
@@ -129,10 +129,10 @@ QToolButton* TNavBar::AddItem(int section, const QString& text, const QIcon& ico
     button->setProperty("oge", true);
     button->setText(text);
     button->setIcon(icon);
-    button->setIconSize(QSize(44, 44));
+    button->setIconSize(QSize(40, 40));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setMinimumHeight(78);
+    button->setMinimumHeight(70);
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::StrongFocus);
     if (!hint.isEmpty())
