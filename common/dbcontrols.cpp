@@ -203,7 +203,10 @@ void TDBEdit::focusOutEvent(QFocusEvent* e)
         link_->Flush();
     } catch (const std::exception& ex) {
         reportAndKeepFocus(this, ex);
+        return;
     }
+    if (OnExit && e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        Msg::Guard(OnExit);
 }
 
 // ------------------------------------------------------------------- TDBMemo

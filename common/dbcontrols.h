@@ -61,6 +61,10 @@ public:
     explicit TDBEdit(QWidget* parent = nullptr);
     void Bind(TDataSource* source, const QString& fieldName, int maxLength = -1);
     DataLink* Link() const { return link_; }
+    // Runs when the focus leaves the input for another control of its window
+    // (not when another window or a pop-up takes it), after the typed value
+    // was written.
+    std::function<void()> OnExit;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -23,6 +23,11 @@ Error::Error(const QString& message, long sqlCode, long gdsCode)
 {
 }
 
+bool Error::lockConflict() const
+{
+    return gdsCode_ == isc_lock_conflict || gdsCode_ == isc_update_conflict || gdsCode_ == isc_deadlock;
+}
+
 void check(const ISC_STATUS* status)
 {
     if (!(status[0] == 1 && status[1] != 0))

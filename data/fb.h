@@ -25,6 +25,9 @@ public:
     QString message() const { return message_; }
     long sqlCode() const { return sqlCode_; }
     long gdsCode() const { return gdsCode_; }
+    // Another attachment holds the row (nowait): trying again shortly may
+    // succeed.
+    bool lockConflict() const;
 
 private:
     QString message_;

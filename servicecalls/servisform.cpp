@@ -1,0 +1,762 @@
+#include "servicecalls/servisform.h"
+
+#include "common/dbcontrols.h"
+#include "common/dbinputs.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "common/utils.h"
+#include "data/dm.h"
+#include "masterdata/cariaraform.h"
+#include "masterdata/cariform.h"
+#include "masterdata/tanimform.h"
+#include "servicecalls/devir.h"
+#include "servicecalls/elemansecform.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLCDNumber>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QHeaderView>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kWarn = QStringLiteral(".::!::.");
+const QString kInfo = QStringLiteral(".:: ! ::.");
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QToolButton* smallButton(const QString& name, const QString& text, const QString& hint, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+QColor StateBackground(const QString& durum)
+{
+    if (durum == QLatin1String("2"))
+        return QColor(252, 230, 216);
+    if (durum == QLatin1String("3"))
+        return QColor(221, 221, 255);
+    if (durum == QLatin1String("4"))
+        return QColor(255, 255, 0);
+    if (durum == QLatin1String("5"))
+        return QColor(249, 188, 250);
+    if (durum == QLatin1String("6"))
+        return QColor(220, 245, 216);
+    return QColor();
+}
+
+void StateRowColors(const QString& durum, bool selected, QColor& background, QColor& text)
+{
+    background = StateBackground(durum);
+    text = QColor();
+    if (selected) {
+        if (!background.isValid()) {
+            // A waiting call keeps the list's selection colours, white text.
+            background = QColor();
+            text = QColor(255, 255, 255);
+        } else {
+            text = QColor(255, 0, 0);
+        }
+    }
+}
+
+TServisForm::TServisForm(QWidget* parent)
+    : TRecordForm(DM->ServisDS,
+                  RecordFormTexts{QStringLiteral("Servis İşlemleri"), QStringLiteral("Servis İşlemleri"),
+                                  QStringLiteral("Yapılan Değişiklikleri İptal Etmek İstediğinizden Emin misiniz ?"),
+                                  QStringLiteral(".::?::."),
+                                  QStringLiteral("Bu Servis Kaydını Silmek İstediğinizden Emin misiniz?"),
+                                  QStringLiteral(".::?::."),
+                                  QStringLiteral("Tamamlanmayan Kayıt Mevcut.. Çıkmak İstediğinizden Emin misiniz?"),
+                                  QStringLiteral(".::?::.")},
+                  parent)
+{
+    setObjectName(QStringLiteral("ServisForm"));
+    Keys()->enter = EnterMode::NextExceptMemo;
+
+    // Command row: Yeni, Kaydet, Sil, Yenile, Vazgeç, Kontrol, Rapor, Kapat,
+    // then the navigator.
+    KontrolBTN = AddCommand(QStringLiteral("KontrolBTN"), QStringLiteral("Kontrol"));
+    KontrolBTN->setToolTip(QStringLiteral("Tamamlanmamış Servisleri Araştırır.."));
+    RaporBtn = AddCommand(QStringLiteral("RaporBtn"), QStringLiteral("Rapor"));
+    RaporMenu = new QMenu(this);
+    RaporMenu->addAction(QStringLiteral("Önizleme"), this, [this] { OpenReportCommand(0); });
+    RaporMenu->addAction(QStringLiteral("Düzenle"), this, [this] { OpenReportCommand(1); });
+    RaporMenu->addSeparator();
+    RaporMenu->addAction(QStringLiteral("Export to Html"), this, [this] { OpenReportCommand(2); });
+    RaporMenu->addAction(QStringLiteral("Export to Excel"), this, [this] { OpenReportCommand(3); });
+    connect(RaporBtn, &QPushButton::clicked, this,
+            [this] { RaporMenu->popup(RaporBtn->mapToGlobal(QPoint(0, RaporBtn->height()))); });
+    connect(KontrolBTN, &QPushButton::clicked, this, [this] { Msg::Guard([this] { KontrolBTNClick(); }); });
+    AddNavigator();
+
+    auto* status = new QLabel(QStringLiteral("<a href=\"https://www.bemara.com.tr\">www.bemara.com.tr</a>"), this);
+    status->setOpenExternalLinks(true);
+    SetStatusPanels({QStringLiteral("F1 - Yeni"), QStringLiteral("F2 - Kaydet"), QStringLiteral("F3 - Sil"),
+                     QStringLiteral("F5 - Yenile"), QStringLiteral("F6 - Vazgeç"), QStringLiteral("ESC - Kapat")});
+    StatusBar1->addPermanentWidget(status);
+
+    auto* body = new QVBoxLayout(Body);
+    body->setContentsMargins(10, 8, 10, 8);
+    body->setSpacing(8);
+
+    // The work date.
+    auto* dateRow = new QHBoxLayout;
+    dateRow->setSpacing(4);
+    auto* dateCaption = new QLabel(QStringLiteral("İşlem Tarihi  : "), Body);
+    dateCaption->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    GeriBtn = new QPushButton(QStringLiteral("-"), Body);
+    GeriBtn->setObjectName(QStringLiteral("GeriBtn"));
+    DateEdit1 = new TDateEdit(Body);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->CalendarTitle = QStringLiteral("Tarih Seçiniz..");
+    IleriBtn = new QPushButton(QStringLiteral("+"), Body);
+    IleriBtn->setObjectName(QStringLiteral("IleriBtn"));
+    for (QPushButton* b : {GeriBtn, IleriBtn}) {
+        b->setFixedWidth(30);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    TarLabel = new QLabel(Body);
+    TarLabel->setObjectName(QStringLiteral("TarLabel"));
+    TarLabel->setStyleSheet(QStringLiteral("font-size: 16pt; font-weight: bold; color: #183e70;"));
+    dateRow->addWidget(dateCaption);
+    dateRow->addWidget(GeriBtn);
+    dateRow->addWidget(DateEdit1);
+    dateRow->addWidget(IleriBtn);
+    dateRow->addSpacing(24);
+    dateRow->addWidget(TarLabel);
+    dateRow->addStretch(1);
+    body->addLayout(dateRow);
+
+    // The call's fields, in two columns.
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(5);
+    TDataSource* ds = DM->ServisDS;
+    auto edit = [&](const QString& name, const QString& field, int maxLength) {
+        auto* e = new TDBEdit(Body);
+        e->setObjectName(name);
+        e->Bind(ds, field, maxLength);
+        return e;
+    };
+    auto memo = [&](const QString& name, const QString& field, int maxLength) {
+        auto* m = new TDBMemo(Body);
+        m->setObjectName(name);
+        m->Bind(ds, field, maxLength);
+        m->setTabChangesFocus(true);
+        return m;
+    };
+
+    LMDDBEdit1 = edit(QStringLiteral("LMDDBEdit1"), QStringLiteral("CARI_KODU"), 10);
+    CariAraBtn = new QPushButton(QStringLiteral("F12-Cari Ara"), Body);
+    CariAraBtn->setObjectName(QStringLiteral("CariAraBtn"));
+    YeniCariBtn = new QPushButton(QStringLiteral("F9-Yeni Cari"), Body);
+    YeniCariBtn->setObjectName(QStringLiteral("YeniCariBtn"));
+    for (QPushButton* b : {CariAraBtn, YeniCariBtn}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    auto* codeRow = new QHBoxLayout;
+    codeRow->setSpacing(4);
+    codeRow->addWidget(LMDDBEdit1, 1);
+    codeRow->addWidget(CariAraBtn);
+    codeRow->addWidget(YeniCariBtn);
+    AdiEdit = edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
+    SoyadiEdit = edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
+    TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
+    AdresMemo = memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), -1);
+    AdresMemo->setTabChangesFocus(true);
+    AdresMemo->setFixedHeight(64);
+
+    ServisSayisiLed = new QLCDNumber(4, Body);
+    ServisSayisiLed->setObjectName(QStringLiteral("ServisSayisiLed"));
+    ServisSayisiLed->setSegmentStyle(QLCDNumber::Flat);
+    ServisSayisiLed->setFixedSize(90, 34);
+    ServisSayisiLed->setStyleSheet(QStringLiteral("background: #10263f; color: #7fff7f;"));
+    SonTarihEdit = edit(QStringLiteral("SonTarihEdit"), QStringLiteral("SON_TARIH"), -1);
+    KayitZamaniEdit = edit(QStringLiteral("KayitZamaniEdit"), QStringLiteral("KAYIT_ZAMANI"), -1);
+    for (TDBEdit* e : {SonTarihEdit, KayitZamaniEdit}) {
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+    }
+
+    SorunCombo = new TDBLookupCombo(Body);
+    SorunCombo->setObjectName(QStringLiteral("SorunCombo"));
+    SorunCombo->Bind(ds, QStringLiteral("SORUN"), DM->SorunTB, QStringLiteral("SORUN"));
+    SorunTanimBtn = smallButton(QStringLiteral("SorunTanimBtn"), QStringLiteral("+"),
+                                QStringLiteral("Yeni Sorun Tanımla"), Body);
+    auto* sorunRow = new QHBoxLayout;
+    sorunRow->setSpacing(4);
+    sorunRow->addWidget(SorunCombo, 1);
+    sorunRow->addWidget(SorunTanimBtn);
+    SaatEdit = edit(QStringLiteral("SaatEdit"), QStringLiteral("SAAT"), 5);
+    SaatEdit->setMaximumWidth(80);
+    ElemanEdit = edit(QStringLiteral("ElemanEdit"), QStringLiteral("SERVIS_ELAMANI"), 152);
+    ElemanEdit->setReadOnly(true);
+    ElemanSecBtn = smallButton(QStringLiteral("ElemanSecBtn"), QStringLiteral("..."),
+                               QStringLiteral("Servis Elemanlarını Seç"), Body);
+    ElemanTanimBtn = smallButton(QStringLiteral("ElemanTanimBtn"), QStringLiteral("+"),
+                                 QStringLiteral("Yeni Servis Elemanı Tanımla"), Body);
+    auto* elemanRow = new QHBoxLayout;
+    elemanRow->setSpacing(4);
+    elemanRow->addWidget(ElemanEdit, 1);
+    elemanRow->addWidget(ElemanSecBtn);
+    elemanRow->addWidget(ElemanTanimBtn);
+    SonucMemo = memo(QStringLiteral("SonucMemo"), QStringLiteral("SONUC"), 150);
+    SonucMemo->setFixedHeight(48);
+    AciklamaMemo = memo(QStringLiteral("AciklamaMemo"), QStringLiteral("ACIKLAMA"), -1);
+    AciklamaMemo->setFixedHeight(48);
+    DurumGroup = new TDBRadioGroup(QStringLiteral("Servis Durumu"),
+                                   {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"),
+                                    QStringLiteral("Olumsuz"), QStringLiteral("Servisde")},
+                                   {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                    QStringLiteral("4"), QStringLiteral("5")},
+                                   5, Body);
+    DurumGroup->setObjectName(QStringLiteral("DurumGroup"));
+    DurumGroup->Bind(ds, QStringLiteral("DURUM"));
+    EkleyenEdit = edit(QStringLiteral("EkleyenEdit"), QStringLiteral("SERVIS_EKLEYEN"), 30);
+
+    int r = 0;
+    fields->addWidget(caption(QStringLiteral("Cari Kodu : "), Body), r, 0);
+    fields->addLayout(codeRow, r++, 1);
+    fields->addWidget(caption(QStringLiteral("Adı / Firma : "), Body), r, 0);
+    fields->addWidget(AdiEdit, r++, 1);
+    fields->addWidget(caption(QStringLiteral("Soyadı : "), Body), r, 0);
+    fields->addWidget(SoyadiEdit, r++, 1);
+    fields->addWidget(caption(QStringLiteral("Telefon : "), Body), r, 0);
+    fields->addWidget(TelefonEdit, r++, 1);
+    fields->addWidget(caption(QStringLiteral("Adres : "), Body), r, 0, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(AdresMemo, r++, 1);
+    auto* stats = new QHBoxLayout;
+    stats->setSpacing(6);
+    auto* countCaption = new QLabel(QStringLiteral("Önceki Servis\nÇağrısı"), Body);
+    countCaption->setAlignment(Qt::AlignCenter);
+    stats->addWidget(countCaption);
+    stats->addWidget(ServisSayisiLed);
+    stats->addSpacing(10);
+    stats->addWidget(new QLabel(QStringLiteral("Önceki Ser.Tar. : "), Body));
+    stats->addWidget(SonTarihEdit, 1);
+    fields->addLayout(stats, r++, 1);
+    fields->addWidget(caption(QStringLiteral("Kayıt Zamanı : "), Body), r, 0);
+    fields->addWidget(KayitZamaniEdit, r++, 1);
+
+    int q = 0;
+    fields->addWidget(caption(QStringLiteral("Sorun : "), Body), q, 2);
+    fields->addLayout(sorunRow, q++, 3);
+    fields->addWidget(caption(QStringLiteral("Gidilecek Saat : "), Body), q, 2);
+    fields->addWidget(SaatEdit, q++, 3, Qt::AlignLeft);
+    fields->addWidget(caption(QStringLiteral("Servis Elemanı : "), Body), q, 2);
+    fields->addLayout(elemanRow, q++, 3);
+    fields->addWidget(caption(QStringLiteral("Sonuç : "), Body), q, 2, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(SonucMemo, q++, 3);
+    fields->addWidget(caption(QStringLiteral("Açıklama : "), Body), q, 2, Qt::AlignRight | Qt::AlignTop);
+    fields->addWidget(AciklamaMemo, q++, 3);
+    fields->addWidget(DurumGroup, q++, 2, 1, 2);
+    fields->addWidget(caption(QStringLiteral("Servisi Ekleyen : "), Body), q, 2);
+    fields->addWidget(EkleyenEdit, q++, 3);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+    fields->setColumnMinimumWidth(2, 110);
+    body->addLayout(fields);
+
+    // The list of the day's calls.
+    auto* listHead = new QHBoxLayout;
+    auto* heading = new QLabel(QStringLiteral("İŞLEM TARİHİ SERVİS LİSTESİ"), Body);
+    heading->setStyleSheet(QStringLiteral("font-weight: bold; color: #183e70;"));
+    listHead->addWidget(heading);
+    listHead->addStretch(1);
+    listHead->addWidget(new QLabel(QStringLiteral("Renk Açıklamaları : "), Body));
+    const QList<QPair<QString, QString>> legend = {{QStringLiteral("İptal"), QStringLiteral("2")},
+                                                   {QStringLiteral("Tamam"), QStringLiteral("3")},
+                                                   {QStringLiteral("Devredildi"), QStringLiteral("6")},
+                                                   {QStringLiteral("Olumsuz"), QStringLiteral("4")},
+                                                   {QStringLiteral("Servisde"), QStringLiteral("5")}};
+    for (const auto& [text, durum] : legend) {
+        auto* l = new QLabel(text, Body);
+        l->setObjectName(QStringLiteral("Legend") + durum);
+        l->setAlignment(Qt::AlignCenter);
+        l->setMinimumWidth(78);
+        l->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #9aa7b5; padding: 2px 6px;")
+                             .arg(StateBackground(durum).name()));
+        listHead->addWidget(l);
+    }
+    body->addLayout(listHead);
+
+    RxDBGrid1 = new TDBGrid(Body);
+    RxDBGrid1->setObjectName(QStringLiteral("RxDBGrid1"));
+    RxDBGrid1->Bind(ds, {GridColumn{QStringLiteral("ADI"), QStringLiteral("ADI"), 150},
+                         GridColumn{QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 120},
+                         GridColumn{QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 110},
+                         GridColumn{QStringLiteral("SORUN"), QStringLiteral("SORUN"), 170},
+                         GridColumn{QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("SERVİS ELAMANI"), 200},
+                         GridColumn{QStringLiteral("SONUC"), QStringLiteral("SONUÇ"), 200}});
+    RxDBGrid1->setShowGrid(true);
+    RxDBGrid1->verticalHeader()->show();
+    RxDBGrid1->verticalHeader()->setFixedWidth(14);
+    RxDBGrid1->setMinimumHeight(150);
+    RxDBGrid1->setFocusPolicy(Qt::ClickFocus);
+    RxDBGrid1->Model()->RowColors = [](int row, bool selected, QColor& bg, QColor& fg) {
+        TDataSet* t = DM->ServisTB;
+        const TField* f = t->FindField(QStringLiteral("DURUM"));
+        const QString durum = f ? t->CellValue(row, f->Index()).toString() : QString();
+        StateRowColors(durum, selected, bg, fg);
+    };
+    body->addWidget(RxDBGrid1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    YarinaDevretItem = PopupMenu1->addAction(QString(), this, [this] { Msg::Guard([this] { YarinaDevretItemClick(); }); });
+    PopupMenu1->addSeparator();
+    TariheDevretItem = PopupMenu1->addAction(QStringLiteral("Bu Servisi Tarihe Devret"), this,
+                                             [this] { Msg::Guard([this] { TariheDevretItemClick(); }); });
+    PopupMenu1->addSeparator();
+    DevirBilgiItem = PopupMenu1->addAction(QStringLiteral("Devreden Tarih : "));
+    DevirBilgiItem->setEnabled(false);
+    RxDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(RxDBGrid1, &QWidget::customContextMenuRequested, this, &TServisForm::ShowPopupMenu);
+
+    // Entry order.
+    QWidget* order[] = {DateEdit1->Edit, LMDDBEdit1, AdiEdit,      SoyadiEdit,   TelefonEdit, AdresMemo,
+                        SorunCombo,      SaatEdit,   ElemanEdit,   SonucMemo,    AciklamaMemo};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    QWidget* last = AciklamaMemo;
+    for (QAbstractButton* b : DurumGroup->Buttons()) {
+        setTabOrder(last, b);
+        last = b;
+    }
+    setTabOrder(last, EkleyenEdit);
+
+    // Commands of the controls.
+    connect(GeriBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { GeriBtnClick(); }); });
+    connect(IleriBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { IleriBtnClick(); }); });
+    connect(DateEdit1->Edit, &QLineEdit::textChanged, this, [this] { Msg::Guard([this] { DateEdit1Change(); }); });
+    connect(DateEdit1, &TDateEdit::DatePicked, this, [this](const QDate& d) { DateEdit1->SetDate(d); });
+    LMDDBEdit1->OnExit = [this] { LMDDBEdit1Exit(); };
+    connect(LMDDBEdit1, &QLineEdit::textEdited, this, [this] {
+        // The code of a saved call cannot change here: the edit ends at once.
+        if (DM->ServisTB->State() == DSState::Edit)
+            DM->ServisTB->Cancel();
+    });
+    connect(CariAraBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { CariAraBtnClick(); }); });
+    connect(YeniCariBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { YeniCariBtnClick(); }); });
+    connect(SorunTanimBtn, &QToolButton::clicked, this, [this] { Msg::Guard([this] { SorunTanimBtnClick(); }); });
+    connect(ElemanTanimBtn, &QToolButton::clicked, this, [this] { Msg::Guard([this] { ElemanTanimBtnClick(); }); });
+    connect(ElemanSecBtn, &QToolButton::clicked, this, [this] { Msg::Guard([this] { ElemanSecBtnClick(); }); });
+    connect(ds, &TDataSource::DataChange, this, [this](const QString& f) {
+        if (f.isEmpty() || f == QLatin1String("SERVIS_SAYSIS"))
+            ShowCounter();
+    });
+    BindKey(Qt::Key_F9, YeniCariBtn);
+    BindKey(Qt::Key_F12, CariAraBtn);
+
+    FirstInput = LMDDBEdit1;
+    resize(1100, 760);
+}
+
+TServisForm::~TServisForm()
+{
+    // Never leave the window's hooks on the shared table.
+    if (DM) {
+        DM->ServisTB->AfterInsert = nullptr;
+        DM->ServisTB->BeforePost = nullptr;
+    }
+}
+
+QString TServisForm::WorkDateText() const
+{
+    return workDate_.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void TServisForm::ShowCounter()
+{
+    TDataSet* t = DM->ServisTB;
+    const TField* f = t->Active() ? t->FindField(QStringLiteral("SERVIS_SAYSIS")) : nullptr;
+    ServisSayisiLed->display(QStringLiteral("%1").arg(f ? f->AsInteger() : 0, 4, 10, QLatin1Char('0')));
+}
+
+// ---------------------------------------------------------------- showing
+
+void TServisForm::BeforeOpen()
+{
+    TIBTable* t = DM->ServisTB;
+    t->AfterInsert = [this](TDataSet* ds) { ServisTBAfterInsert(ds); };
+    t->BeforePost = [this](TDataSet* ds) { ServisTBBeforePost(ds); };
+    // The table opens on today's calls, never on the whole history.
+    workDate_ = QDate::currentDate();
+    t->Filter = QStringLiteral("TARIH='") + WorkDateText() + QStringLiteral("'");
+    t->Filtered = true;
+}
+
+void TServisForm::AfterOpen()
+{
+    DM->SorunTB->Open();
+    DM->SonucTB->Open();
+    DM->ElamanTB->Open();
+    setWindowTitle(ApplicationCaption());
+    SetWorkDate(QDate::currentDate());
+    // The quiet check, once the window is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        QuietCheck = QStringLiteral("1");
+        Msg::Guard([this] { UnfinishedCallCheck(WorkDateText(), this); });
+        QuietCheck.clear();
+    });
+}
+
+void TServisForm::FormClose()
+{
+    DM->CariQR->Close();
+    DM->ServisTB->AfterInsert = nullptr;
+    DM->ServisTB->BeforePost = nullptr;
+    DM->SorunTB->Close();
+    DM->SonucTB->Close();
+    DM->ElamanTB->Close();
+}
+
+void TServisForm::UpdateEnabling(bool browsing)
+{
+    KontrolBTN->setEnabled(browsing);
+    if (Navigator)
+        Navigator->setEnabled(browsing);
+    RxDBGrid1->setEnabled(browsing);
+    YeniCariBtn->setEnabled(!browsing);
+    CariAraBtn->setEnabled(DM->ServisTB->State() == DSState::Insert);
+}
+
+// -------------------------------------------------------------- work date
+
+void TServisForm::SetWorkDate(const QDate& date)
+{
+    const QString text = date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (DateEdit1->Text() == text) {
+        // Same text: no change signal, re-query all the same.
+        lastDateText_.clear();
+        DateEdit1Change();
+    } else {
+        DateEdit1->SetText(text);
+    }
+}
+
+void TServisForm::DateEdit1Change()
+{
+    const QString shown = DateEdit1->Text();
+    QString compact = shown.trimmed();
+    compact.remove(QLatin1Char(' '));
+    if (compact.size() != 10)
+        return; // still being typed
+    if (!IsValidDateTime(shown)) {
+        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), kWarn);
+        return;
+    }
+    const QDate d = QDate::fromString(shown.trimmed(), QStringLiteral("dd.MM.yyyy"));
+    workDate_ = d;
+    TarLabel->setText(shown.left(2) + QLatin1Char(' ') + MonthNameTr(MonthOfDate(d), false) + QLatin1Char(' ') +
+                      shown.mid(6, 4) + QStringLiteral(" - ") + DayNameTr(d, true));
+    // Re-query: an unsaved call is dropped without a question.
+    TIBTable* t = DM->ServisTB;
+    t->Close();
+    t->Filter = QStringLiteral("TARIH='") + shown.trimmed() + QStringLiteral("'");
+    t->Filtered = true;
+    t->Open();
+    YarinaDevretItem->setText(QStringLiteral("Bu Servisi ") + d.addDays(1).toString(QStringLiteral("dd.MM.yyyy")) +
+                              QStringLiteral(" Tarihine Devret"));
+    lastDateText_ = shown;
+}
+
+void TServisForm::GeriBtnClick()
+{
+    SetWorkDate((workDate_.isValid() ? workDate_ : QDate::currentDate()).addDays(-1));
+}
+
+void TServisForm::IleriBtnClick()
+{
+    SetWorkDate((workDate_.isValid() ? workDate_ : QDate::currentDate()).addDays(1));
+}
+
+// --------------------------------------------------------------- the call
+
+void TServisForm::YeniBtnClick()
+{
+    if (!IsValidDateTime(DateEdit1->Text())) {
+        Msg::Information(QStringLiteral("Yani Kayıt Yapmadan Önce Geçerli Bir Tarih Giriniz.."), kWarn);
+        return;
+    }
+    LMDDBEdit1->setFocus();
+    DM->ServisTB->Append();
+    LMDDBEdit1->setFocus();
+}
+
+void TServisForm::ServisTBAfterInsert(TDataSet* ds)
+{
+    ds->FieldByName(QStringLiteral("TARIH"))->SetValue(workDate_);
+    ds->FieldByName(QStringLiteral("KAYIT_ZAMANI"))->SetValue(QDateTime::currentDateTime());
+    ds->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("1"));
+}
+
+void TServisForm::ServisTBBeforePost(TDataSet* ds)
+{
+    if (ds->State() != DSState::Insert)
+        return;
+    // The customer's count and last call date move with the new call, in the
+    // same unit (see KaydetBtnClick): one statement, no read and write back,
+    // so two workstations never lose a count. A call without a customer
+    // raises nobody's count.
+    TField* id = ds->FieldByName(QStringLiteral("CARI_ID"));
+    if (id->IsNull())
+        return;
+    TIBQuery* q = DM->ServisQR;
+    q->Close();
+    q->SetSQL(QStringLiteral("UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1, SON_TARIH = '") +
+              WorkDateText() + QStringLiteral("' WHERE OTOMATIK = ") + QString::number(id->AsInteger()));
+    q->ExecSQL();
+}
+
+bool TServisForm::SaveCheck()
+{
+    if (LMDDBEdit1->text().isEmpty()) {
+        Msg::Warning(QStringLiteral("Cari Kodu Boş Geçilemez.."), kWarn);
+        return false;
+    }
+    LMDDBEdit1->setFocus();
+    TDataSet* t = DM->ServisTB;
+    if (t->FieldByName(QStringLiteral("DURUM"))->AsString() == QLatin1String("3") &&
+        t->FieldByName(QStringLiteral("SONUC"))->AsString().isEmpty()) {
+        Msg::Information(QStringLiteral("Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."), kInfo);
+        return false;
+    }
+    return true;
+}
+
+void TServisForm::KaydetBtnClick()
+{
+    TDataSet* t = DM->ServisTB;
+    if (!t->Editing())
+        return;
+    t->UpdateRecord();
+    if (!SaveCheck())
+        return;
+    // The call and the customer's statistics are written and committed
+    // together. Another workstation briefly holding the customer's row makes
+    // the save wait a moment and try again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            DM->RunAsUnit([t] { t->Post(); });
+            return;
+        } catch (const fb::Error& e) {
+            if (!e.lockConflict() || attempt >= 20)
+                throw;
+        }
+        QThread::msleep(50);
+    }
+}
+
+// ---------------------------------------------------------------- customer
+
+void TServisForm::LMDDBEdit1Exit()
+{
+    TDataSet* t = DM->ServisTB;
+    if (t->State() != DSState::Insert)
+        return;
+    TIBQuery* q = DM->CariQR;
+    q->Close();
+    q->SetSQL(QStringLiteral("SELECT * FROM CARI WHERE CARI_KODU=") + QuotedStr(LMDDBEdit1->text()));
+    q->Open();
+    if (q->RecordCount() > 0) {
+        q->First();
+        t->FieldByName(QStringLiteral("CARI_ID"))->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
+        t->FieldByName(QStringLiteral("ADI"))->SetAsString(q->FieldByName(QStringLiteral("ADI"))->AsString());
+        t->FieldByName(QStringLiteral("SOYADI"))->SetAsString(q->FieldByName(QStringLiteral("SOYADI"))->AsString());
+        t->FieldByName(QStringLiteral("TELEFON"))->SetAsString(q->FieldByName(QStringLiteral("TELEFON"))->AsString());
+        t->FieldByName(QStringLiteral("ADRES"))->SetAsString(q->FieldByName(QStringLiteral("ADRES"))->AsString());
+        t->FieldByName(QStringLiteral("SERVIS_SAYSIS"))
+            ->SetAsInteger(q->FieldByName(QStringLiteral("SERVIS_SAYISI"))->AsInteger());
+        const QDateTime last = q->FieldByName(QStringLiteral("SON_TARIH"))->AsDateTime();
+        t->FieldByName(QStringLiteral("SON_TARIH"))
+            ->SetValue(last.isValid() ? last : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+        return;
+    }
+    if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"),
+                      QStringLiteral(".::?::.")))
+        YeniCariBtnClick();
+    LMDDBEdit1->setFocus();
+}
+
+void TServisForm::CariAraBtnClick()
+{
+    if (DM->ServisTB->State() != DSState::Insert)
+        return;
+    {
+        TCariAraForm f(this);
+        f.exec();
+    }
+    if (ChosenCustomerId.isEmpty())
+        return;
+    LMDDBEdit1->setFocus();
+    TIBTable* cari = DM->CariTb;
+    cari->Close();
+    cari->Open();
+    QString code;
+    if (cari->Locate(QStringLiteral("OTOMATIK"), ChosenCustomerId))
+        code = cari->FieldByName(QStringLiteral("CARI_KODU"))->AsString();
+    cari->Close();
+    LMDDBEdit1->setText(code);
+    LMDDBEdit1->Link()->modified = true;
+    // Leaving the code field runs the look-up, which fills the call.
+    AdiEdit->setFocus();
+}
+
+void TServisForm::YeniCariBtnClick()
+{
+    if (!DM->ServisTB->Editing())
+        return;
+    const QString code = LMDDBEdit1->text();
+    NewCustomerRequest = code.isEmpty() ? QStringLiteral("SERVİS") : code;
+    TCariForm f(this);
+    f.exec();
+}
+
+// ------------------------------------------------------------ other lists
+
+void TServisForm::SorunTanimBtnClick()
+{
+    NewProblemRequest = QStringLiteral("SERVIS");
+    {
+        TSorunForm f(this);
+        f.exec();
+    }
+    DM->SorunTB->Open();
+}
+
+void TServisForm::ElemanTanimBtnClick()
+{
+    NewStaffRequest = QStringLiteral("SERVIS");
+    {
+        TElemanForm f(this);
+        f.exec();
+    }
+    DM->ElamanTB->Open();
+}
+
+void TServisForm::ElemanSecBtnClick()
+{
+    TElemanSecForm f(this);
+    TDataSet* t = DM->ServisTB;
+    const TField* field = t->FindField(QStringLiteral("SERVIS_ELAMANI"));
+    f.Fill(DM->ElamanTB, field ? field->AsString() : QString());
+    f.exec();
+}
+
+// -------------------------------------------------------------- carry-over
+
+void TServisForm::KontrolBTNClick()
+{
+    // A date that is not complete and real runs no statement.
+    if (!IsValidDateTime(DateEdit1->Text())) {
+        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), kWarn);
+        return;
+    }
+    UnfinishedCallCheck(DateEdit1->Text().trimmed(), this);
+}
+
+void TServisForm::ShowPopupMenu(const QPoint& pos)
+{
+    if (!RxDBGrid1->isEnabled())
+        return;
+    const QModelIndex idx = RxDBGrid1->indexAt(pos);
+    if (idx.isValid() && DM->ServisTB->RecNo() != idx.row() + 1)
+        Msg::Guard([&] { DM->ServisTB->SetRecNo(idx.row() + 1); });
+    TDataSet* t = DM->ServisTB;
+    QString when;
+    if (t->Active() && t->RecordCount() > 0) {
+        const QDateTime d = t->FieldByName(QStringLiteral("DEVIR_TARIHI"))->AsDateTime();
+        if (d.isValid())
+            when = d.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    DevirBilgiItem->setText(QStringLiteral("Devredildiği Tarih : ") + when);
+    PopupMenu1->popup(RxDBGrid1->viewport()->mapToGlobal(pos));
+}
+
+void TServisForm::CarryOverCurrent(const QDate& target, const QString& shownDate)
+{
+    TDataSet* t = DM->ServisTB;
+    if (!ConfirmCarryOver(shownDate))
+        return;
+    CarryOverTableRow(t, target);
+}
+
+namespace {
+
+// The states that cannot be carried over from the list, with their message;
+// empty when the call may be carried.
+QString refusal(const QString& durum)
+{
+    if (durum == QLatin1String("2"))
+        return QStringLiteral("Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..");
+    if (durum == QLatin1String("3"))
+        return QStringLiteral("Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..");
+    if (durum == QLatin1String("4"))
+        return QStringLiteral("Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..");
+    if (durum == QLatin1String("5"))
+        return QStringLiteral("Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..");
+    return QString();
+}
+
+} // namespace
+
+void TServisForm::YarinaDevretItemClick()
+{
+    TDataSet* t = DM->ServisTB;
+    if (!t->Active() || t->RecordCount() == 0 || t->Editing())
+        return;
+    const QString no = refusal(t->FieldByName(QStringLiteral("DURUM"))->AsString());
+    if (!no.isEmpty()) {
+        Msg::Information(no, kInfo);
+        return;
+    }
+    const QDate d = workDate_.addDays(1);
+    CarryOverCurrent(d, d.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TServisForm::TariheDevretItemClick()
+{
+    TDataSet* t = DM->ServisTB;
+    if (!t->Active() || t->RecordCount() == 0 || t->Editing())
+        return;
+    const QString no = refusal(t->FieldByName(QStringLiteral("DURUM"))->AsString());
+    if (!no.isEmpty()) {
+        Msg::Information(no, kInfo);
+        return;
+    }
+    const QString text = AskCarryOverDate(workDate_, this);
+    if (text.isEmpty())
+        return;
+    CarryOverCurrent(QDate::fromString(text, QStringLiteral("dd.MM.yyyy")), text);
+}
+
+void TServisForm::OpenReportCommand(int)
+{
+    Msg::Information(QStringLiteral("Bu bölüm henüz hazırlanıyor."), QStringLiteral(".:: :) ::."));
+}
