@@ -13,6 +13,7 @@
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
 #include "masterdata/tanimform.h"
+#include "servicecalls/servisform.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TSonucForm"), Make<TSonucForm>},
         {QStringLiteral("TCariForm"), Make<TCariForm>},
         {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
+        {QStringLiteral("TServisForm"), Make<TServisForm>},
     };
     return table;
 }
