@@ -227,6 +227,9 @@ void TCariForm::AraBtnClick()
         TCariAraForm search(this);
         search.exec();
     }
+    // The card takes the keyboard back at once, whatever the window manager
+    // does.
+    activateWindow();
     KodEdit->setFocus();
     if (!ChosenCustomerId.isEmpty())
         t->Locate(QStringLiteral("OTOMATIK"), ChosenCustomerId);

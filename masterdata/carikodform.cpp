@@ -270,6 +270,9 @@ void TCariKodForm::CariAraBtnClick()
         TCariAraForm search(this);
         search.exec();
     }
+    // The window takes the keyboard back at once, whatever the window
+    // manager does.
+    activateWindow();
     if (ChosenCustomerId.isEmpty())
         return;
     bool ok = false;

@@ -1,0 +1,517 @@
+// The customer search, driven by keys: the list over CariQR, the criterion
+// and mode keys, begins-with positioning inside the rows read, contains
+// narrowing, and what is handed back.
+#include <QtTest>
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/utils.h"
+#include "data/dm.h"
+#include "data/win1254.h"
+#include "keys.h"
+#include "masterdata/cariaraform.h"
+#include "testdb.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSet>
+
+namespace {
+
+void showWindow(QDialog& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+QString current(const QString& field)
+{
+    return DM->CariQR->FieldByName(field)->AsString();
+}
+
+QStringList column(const QString& field)
+{
+    QStringList out;
+    TDataSet* q = DM->CariQR;
+    const int c = q->FieldByName(field)->Index();
+    for (int r = 0; r < q->RecordCount(); ++r)
+        out << q->CellValue(r, c).toString();
+    return out;
+}
+
+// Windows-1254 byte order, the order of the database's WIN1254 collation.
+bool byteOrdered(const QStringList& values)
+{
+    for (int i = 1; i < values.size(); ++i)
+        if (win1254::encode(values[i - 1]) > win1254::encode(values[i]))
+            return false;
+    return true;
+}
+
+// The row the search must land on, by walking the rows in the order read.
+int firstBeginning(const QString& field, const QString& text)
+{
+    const QStringList values = column(field);
+    TDataSet* q = DM->CariQR;
+    const int c = q->FieldByName(field)->Index();
+    for (int r = 0; r < values.size(); ++r) {
+        if (q->CellValue(r, c).isNull())
+            continue;
+        if (TurkishUpper(values[r]).startsWith(TurkishUpper(text)))
+            return r;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestCariAraForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        PrepareTestEnvironment();
+        SetSettingsDir(settings_.path());
+    }
+    void init()
+    {
+        db_ = std::make_unique<TestDb>();
+        db_->exec({
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K05', 'ZEYNEP', 'KAYA', '02125320011')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K01', 'AHMET', 'YILMAZ', '05321112233')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K03', 'AYŞE', 'DEMİR', '05441234567')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K02', 'AHU', 'ÇELİK', '03125555555')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K04', 'ALİ', 'ÖZTÜRK', '05329998877')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K06', 'ÇAĞRI', 'ŞAHİN', '02161111111')",
+            "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K07', 'O''NEIL', 'D''ARCY', '05001110000')",
+        });
+        dm_ = db_->connect();
+        // A box no test asked for is recorded here instead of blocking.
+        unexpected_ = std::make_unique<Msg::Script>();
+        ChosenCustomerId = "eski";
+    }
+    void cleanup()
+    {
+        const QString boxes = unexpected_->shown().isEmpty() ? QString() : unexpected_->shown().first().text;
+        unexpected_.reset();
+        dm_.reset();
+        db_.reset();
+        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes));
+    }
+
+    void opensWithEveryCustomerByName();
+    void beginsWithPositionsWithoutNarrowing();
+    void beginsWithNoMatchStays();
+    void beginsWithMatchesTheRowsWalkedInOrder_data();
+    void beginsWithMatchesTheRowsWalkedInOrder();
+    void beginsWithAfterContainsWalksTheNarrowedList();
+    void containsNarrows_data();
+    void containsNarrows();
+    void emptyTextRestoresEveryCustomer();
+    void criterionKeyReordersAndKeepsText();
+    void modeKeysRunNothing();
+    void arrowsMoveTheList();
+    void chooseHandsBackCurrent_data();
+    void chooseHandsBackCurrent();
+    void leavingWithoutChoiceHandsBackNothing_data();
+    void leavingWithoutChoiceHandsBackNothing();
+    void databaseErrorIsReportedAndWindowStays();
+
+private:
+    QTemporaryDir settings_;
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<Msg::Script> unexpected_;
+};
+
+void TestCariAraForm::opensWithEveryCustomerByName()
+{
+    CustomerSearchColumn = "TELEFON";
+    TCariAraForm f;
+    showWindow(f);
+    QCOMPARE(f.windowTitle(), QString("Cari Arama..."));
+    QCOMPARE(f.TitleBand->text(), QString("Cari Kartı Arama"));
+    QCOMPARE(f.AranLabel->text(), QString("Aranan"));
+    QCOMPARE(f.VazgecBtn->text(), QString("ESC - Vazgec"));
+    QCOMPARE(f.SecBtn->text(), QString("ENTER - Seç"));
+    QStringList titles;
+    for (int c = 0; c < f.DBGrid1->model()->columnCount(); ++c)
+        titles << f.DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(titles, QStringList({"CARİ KODU", "ADI", "SOYADI", "TELEFON"}));
+    QCOMPARE(f.KistasRG->checkedId(), 0);
+    QCOMPARE(f.KistasRG->button(0)->text(), QString("F1 - Adı"));
+    QCOMPARE(f.SekilRG->checkedId(), 0);
+    QCOMPARE(f.SekilRG->button(0)->text(), QString("F5 - xx İle başlayanlar"));
+    QCOMPARE(f.SekilRG->button(1)->text(), QString("F6 - xx İçinde geçenler"));
+    QCOMPARE(CustomerSearchColumn, QString("ADI"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.AramaEdit));
+
+    QVERIFY(dm_->CariQR->Active());
+    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
+    QCOMPARE(f.DBGrid1->model()->rowCount(), 7);
+    const QStringList names = column("ADI");
+    QCOMPARE(names.first(), QString("AHMET"));
+    // The database's order: Ç (0xC7) after every plain letter.
+    QCOMPARE(names.last(), QString("ÇAĞRI"));
+    QVERIFY(byteOrdered(names));
+    QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("K01"));
+    QCOMPARE(f.DBGrid1->model()->index(0, 1).data().toString(), QString("AHMET"));
+    f.close();
+    QVERIFY(!dm_->CariQR->Active());
+}
+
+void TestCariAraForm::beginsWithPositionsWithoutNarrowing()
+{
+    TCariAraForm f;
+    showWindow(f);
+    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    TypeText("a");
+    QCOMPARE(current("ADI"), QString("AHMET"));
+    TypeText("y");
+    QCOMPARE(f.AramaEdit->text(), QString("AY"));
+    QCOMPARE(current("ADI"), QString("AYŞE"));
+    QCOMPARE(f.DBGrid1->currentIndex().row(), dm_->CariQR->RecNo() - 1);
+    PressKey(Qt::Key_Backspace);
+    TypeText("l");
+    QCOMPARE(current("ADI"), QString("ALİ"));
+    TypeText("i");
+    QCOMPARE(f.AramaEdit->text(), QString("ALİ"));
+    QCOMPARE(current("ADI"), QString("ALİ"));
+    // Turkish letters position as well.
+    f.AramaEdit->clear();
+    TypeText("ça");
+    QCOMPARE(current("ADI"), QString("ÇAĞRI"));
+    // No statement ran and no row was read again.
+    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
+    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(reread.count(), 0);
+}
+
+void TestCariAraForm::beginsWithNoMatchStays()
+{
+    TCariAraForm f;
+    showWindow(f);
+    TypeText("ay");
+    QCOMPARE(current("ADI"), QString("AYŞE"));
+    Msg::Script script;
+    TypeText("x");
+    QCOMPARE(current("ADI"), QString("AYŞE"));
+    TypeText("'");
+    QCOMPARE(current("ADI"), QString("AYŞE"));
+    QVERIFY(script.shown().isEmpty());
+}
+
+void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::newRow("ADI") << 0;
+    QTest::newRow("SOYADI") << 1;
+    QTest::newRow("CARI_KODU") << 2;
+    QTest::newRow("TELEFON") << 3;
+}
+
+void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder()
+{
+    // Values made of letters with two cases (Turkish ones included), blanks,
+    // digits and apostrophes; some empty, some null, some with trailing
+    // blanks. Wherever the search lands must be the first row, in the order
+    // read, that begins with the text without regard to case.
+    QFETCH(int, item);
+    const QString letters = QStringLiteral("aAıIiİçÇşŞzZ 1'");
+    QRandomGenerator rnd(4711 + item);
+    QStringList rows;
+    QSet<QString> codes;
+    for (int i = 0; i < 600; ++i) {
+        QString v;
+        const int len = rnd.bounded(0, 7);
+        for (int k = 0; k < len; ++k)
+            v += letters[rnd.bounded(letters.size())];
+        const bool null = rnd.bounded(20) == 0;
+        // Codes are unique, compared as if padded with blanks.
+        QString codeKey = v;
+        while (codeKey.endsWith(' '))
+            codeKey.chop(1);
+        if (!null && codes.contains(codeKey))
+            continue;
+        codes.insert(codeKey);
+        const QString lit = null ? QString("NULL") : QuotedStr(v);
+        rows << QString("INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES (%1, %1, %1, %1)").arg(lit);
+    }
+    db_->exec({"DELETE FROM CARI"});
+    db_->exec(rows);
+
+    TCariAraForm f;
+    showWindow(f);
+    f.KistasRGChange(item);
+    const QString field = TCariAraForm::ColumnOfItem(item);
+    QCOMPARE(CustomerSearchColumn, field);
+    QVERIFY(dm_->CariQR->RecordCount() > 400);
+
+    QStringList texts;
+    const QString upper = QStringLiteral("AIİÇŞZ 1'");
+    for (QChar a : upper) {
+        texts << QString(a);
+        for (QChar b : upper) {
+            texts << QString(a) + b;
+            for (QChar c : QStringLiteral("AIİ "))
+                texts << QString(a) + b + c;
+        }
+    }
+    texts << "aı" << "iç" << "zzzzz" << "Ğ";
+    int found = 0;
+    for (const QString& t : texts) {
+        const int expected = firstBeginning(field, t);
+        found += expected >= 0;
+        QCOMPARE(FindBeginning(dm_->CariQR, field, t, true), expected);
+    }
+    // The texts reach both sides: many found, some not.
+    QVERIFY(found > texts.size() / 4);
+    QVERIFY(found < texts.size());
+}
+
+void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()
+{
+    TCariAraForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F6);
+    TypeText("a");
+    // Names holding A: AHMET, AHU, ALİ, AYŞE, ÇAĞRI, in no set order.
+    QCOMPARE(dm_->CariQR->RecordCount(), 5);
+    const QString narrowed = dm_->CariQR->SQL();
+    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    PressKey(Qt::Key_F5);
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText("z");
+    // ZEYNEP is not in the narrowed list: the current row stays.
+    QCOMPARE(f.AramaEdit->text(), QString("Z"));
+    QVERIFY(current("ADI") != QString("ZEYNEP"));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText("ç");
+    QCOMPARE(current("ADI"), QString("ÇAĞRI"));
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText("ay");
+    QCOMPARE(current("ADI"), QString("AYŞE"));
+    QCOMPARE(dm_->CariQR->SQL(), narrowed);
+    QCOMPARE(dm_->CariQR->RecordCount(), 5);
+    QCOMPARE(reread.count(), 0);
+    // Only an empty text brings the whole list back.
+    f.AramaEdit->clear();
+    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    TypeText("zey");
+    QCOMPARE(current("ADI"), QString("ZEYNEP"));
+}
+
+void TestCariAraForm::containsNarrows_data()
+{
+    QTest::addColumn<int>("criterionKey");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("telephone 532") << int(Qt::Key_F4) << "532" << "TELEFON" << QStringList({"K01", "K04", "K05"});
+    QTest::newRow("surname ir") << int(Qt::Key_F2) << "ir" << "SOYADI" << QStringList({"K03"});
+    QTest::newRow("name with apostrophe") << int(Qt::Key_F1) << "o'n" << "ADI" << QStringList({"K07"});
+    QTest::newRow("surname apostrophe alone") << int(Qt::Key_F2) << "'" << "SOYADI" << QStringList({"K07"});
+    QTest::newRow("underscore is a wildcard") << int(Qt::Key_F1) << "a_m" << "ADI" << QStringList({"K01"});
+    QTest::newRow("percent is a wildcard") << int(Qt::Key_F1) << "a%t" << "ADI" << QStringList({"K01"});
+    QTest::newRow("Turkish letters") << int(Qt::Key_F2) << "şah" << "SOYADI" << QStringList({"K06"});
+    QTest::newRow("nothing") << int(Qt::Key_F3) << "x9" << "CARI_KODU" << QStringList();
+}
+
+void TestCariAraForm::containsNarrows()
+{
+    QFETCH(int, criterionKey);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    QFETCH(QStringList, codes);
+    TCariAraForm f;
+    showWindow(f);
+    Msg::Script script;
+    PressKey(criterionKey);
+    QCOMPARE(CustomerSearchColumn, field);
+    PressKey(Qt::Key_F6);
+    QCOMPARE(f.SekilRG->checkedId(), 1);
+    TypeText(typed);
+    QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
+    QVERIFY(dm_->CariQR->SQL().startsWith("Select * From CARI WHERE " + field + " LIKE '%"));
+    QStringList got = column("CARI_KODU");
+    got.sort();
+    QCOMPARE(got, codes);
+    QCOMPARE(f.DBGrid1->model()->rowCount(), codes.size());
+}
+
+void TestCariAraForm::emptyTextRestoresEveryCustomer()
+{
+    TCariAraForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F2);
+    PressKey(Qt::Key_F6);
+    TypeText("ka");
+    QCOMPARE(dm_->CariQR->RecordCount(), 1);
+    PressKey(Qt::Key_Backspace);
+    QCOMPARE(dm_->CariQR->RecordCount(), 3); // KAYA, ÇELİK, ÖZTÜRK
+    PressKey(Qt::Key_Backspace);
+    QCOMPARE(f.AramaEdit->text(), QString());
+    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(dm_->CariQR->SQL(), QString("Select * From CARI order by SOYADI"));
+    QVERIFY(byteOrdered(column("SOYADI")));
+    QCOMPARE(dm_->CariQR->RecNo(), 1);
+
+    // In begins-with mode over the whole list, emptying returns to the first
+    // customer without reading the rows again.
+    PressKey(Qt::Key_F5);
+    TypeText("y");
+    QCOMPARE(current("SOYADI"), QString("YILMAZ"));
+    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    PressKey(Qt::Key_Backspace);
+    QCOMPARE(dm_->CariQR->RecNo(), 1);
+    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(reread.count(), 0);
+}
+
+void TestCariAraForm::criterionKeyReordersAndKeepsText()
+{
+    TCariAraForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F6);
+    TypeText("ah");
+    QCOMPARE(dm_->CariQR->RecordCount(), 2);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(f.KistasRG->checkedId(), 2);
+    QCOMPARE(CustomerSearchColumn, QString("CARI_KODU"));
+    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY CARI_KODU"));
+    QCOMPARE(column("CARI_KODU"), QStringList({"K01", "K02", "K03", "K04", "K05", "K06", "K07"}));
+    QCOMPARE(f.AramaEdit->text(), QString("AH"));
+    // A click on an item is a criterion change too.
+    f.KistasRG->button(3)->click();
+    QCOMPARE(CustomerSearchColumn, QString("TELEFON"));
+    QVERIFY(byteOrdered(column("TELEFON")));
+    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+}
+
+void TestCariAraForm::modeKeysRunNothing()
+{
+    TCariAraForm f;
+    showWindow(f);
+    TypeText("ze");
+    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    PressKey(Qt::Key_F6);
+    QCOMPARE(f.SekilRG->checkedId(), 1);
+    QCOMPARE(reread.count(), 0);
+    QCOMPARE(current("ADI"), QString("ZEYNEP"));
+    PressKey(Qt::Key_F5);
+    QCOMPARE(f.SekilRG->checkedId(), 0);
+    // F4 in the list is a criterion key, never typed text.
+    PressKey(Qt::Key_F4);
+    QCOMPARE(f.AramaEdit->text(), QString("ZE"));
+    QCOMPARE(CustomerSearchColumn, QString("TELEFON"));
+}
+
+void TestCariAraForm::arrowsMoveTheList()
+{
+    TCariAraForm f;
+    showWindow(f);
+    TypeText("ahm");
+    f.AramaEdit->setCursorPosition(1);
+    PressKey(Qt::Key_Down);
+    QCOMPARE(current("ADI"), QString("AHU"));
+    PressKey(Qt::Key_Down);
+    QCOMPARE(current("ADI"), QString("ALİ"));
+    PressKey(Qt::Key_Up);
+    QCOMPARE(current("ADI"), QString("AHU"));
+    QCOMPARE(f.AramaEdit->text(), QString("AHM"));
+    QCOMPARE(f.DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.AramaEdit));
+}
+
+void TestCariAraForm::chooseHandsBackCurrent_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("ENTER - Seç") << "button";
+    QTest::newRow("double click") << "double";
+}
+
+void TestCariAraForm::chooseHandsBackCurrent()
+{
+    QFETCH(QString, how);
+    TCariAraForm f;
+    showWindow(f);
+    TypeText("ali");
+    const QString id = current("OTOMATIK");
+    QVERIFY(!id.isEmpty());
+    if (how == "enter") {
+        PressKey(Qt::Key_Return);
+    } else if (how == "button") {
+        f.SecBtn->click();
+    } else {
+        const QModelIndex idx = f.DBGrid1->model()->index(dm_->CariQR->RecNo() - 1, 1);
+        const QPoint p = f.DBGrid1->visualRect(idx).center();
+        QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, p);
+    }
+    QCOMPARE(ChosenCustomerId, id);
+    QCOMPARE(db_->scalar("SELECT ADI FROM CARI WHERE OTOMATIK = " + id).toString(), QString("ALİ"));
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.result(), int(QDialog::Accepted));
+    QVERIFY(!dm_->CariQR->Active());
+}
+
+void TestCariAraForm::leavingWithoutChoiceHandsBackNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter on an empty result") << "empty";
+    QTest::newRow("Esc") << "esc";
+    QTest::newRow("ESC - Vazgec") << "button";
+    QTest::newRow("close box") << "close";
+}
+
+void TestCariAraForm::leavingWithoutChoiceHandsBackNothing()
+{
+    QFETCH(QString, how);
+    TCariAraForm f;
+    showWindow(f);
+    TypeText("ali");
+    if (how == "empty") {
+        PressKey(Qt::Key_F6);
+        TypeText("qq");
+        QCOMPARE(dm_->CariQR->RecordCount(), 0);
+        PressKey(Qt::Key_Return);
+    } else if (how == "esc") {
+        PressKey(Qt::Key_Escape);
+    } else if (how == "button") {
+        f.VazgecBtn->click();
+    } else {
+        f.close();
+    }
+    QCOMPARE(ChosenCustomerId, QString());
+    QVERIFY(!f.isVisible());
+    QVERIFY(!dm_->CariQR->Active());
+}
+
+void TestCariAraForm::databaseErrorIsReportedAndWindowStays()
+{
+    TCariAraForm f;
+    showWindow(f);
+    // The connection gone: the next statement fails.
+    Msg::Script script;
+    dm_->TeknikDB->Close();
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(script.shown()[0].caption, ApplicationTitle());
+    QVERIFY(f.isVisible());
+    PressKey(Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    QCOMPARE(ChosenCustomerId, QString());
+}
+
+QTEST_MAIN(TestCariAraForm)
+#include "tst_cariaraform.moc"

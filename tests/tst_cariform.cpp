@@ -1,0 +1,435 @@
+// The customer card, driven by keys: new customers asked for by an opener,
+// the save rules, the code of a saved customer, the search and the delete.
+#include <QtTest>
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "data/dm.h"
+#include "keys.h"
+#include "masterdata/cariaraform.h"
+#include "masterdata/cariform.h"
+#include "testdb.h"
+
+#include <QLCDNumber>
+#include <QLabel>
+#include <QPushButton>
+
+#include <functional>
+
+namespace {
+
+void showWindow(QDialog& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// Runs the action on the customer search once it is up as the active modal
+// window (it blocks in exec() meanwhile).
+// The watch ends with its owner.
+void onSearch(QObject* owner, std::function<void(TCariAraForm*)> action)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* w = qobject_cast<TCariAraForm*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QApplication::setActiveWindow(w);
+        action(w);
+    });
+    timer->start();
+}
+
+bool editingButtons(TCariForm& f)
+{
+    return !f.YeniBtn->isEnabled() && !f.SilBtn->isEnabled() && !f.YenileBtn->isEnabled() && !f.AraBtn->isEnabled() &&
+           f.KaydetBtn->isEnabled() && f.VazgecBtn->isEnabled();
+}
+
+bool browsingButtons(TCariForm& f)
+{
+    return f.YeniBtn->isEnabled() && f.SilBtn->isEnabled() && f.YenileBtn->isEnabled() && f.AraBtn->isEnabled() &&
+           !f.KaydetBtn->isEnabled() && !f.VazgecBtn->isEnabled();
+}
+
+} // namespace
+
+class TestCariForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        PrepareTestEnvironment();
+        SetSettingsDir(settings_.path());
+    }
+    void init()
+    {
+        db_ = std::make_unique<TestDb>();
+        db_->exec({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
+                   "VALUES ('A1', 'VELİ', 'KARA', '05321234567', 'ÇARŞI CAD. 5', 12)",
+                   "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
+                   "VALUES ('B1', 'ALİ', 'ŞEN', '02121112233', 'MERKEZ', 3)"});
+        dm_ = db_->connect();
+        // A box no test asked for is recorded here instead of blocking.
+        unexpected_ = std::make_unique<Msg::Script>();
+        NewCustomerRequest.clear();
+        ChosenCustomerId.clear();
+    }
+    void cleanup()
+    {
+        const QString boxes = unexpected_->shown().isEmpty() ? QString() : unexpected_->shown().first().text;
+        unexpected_.reset();
+        dm_.reset();
+        db_.reset();
+        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes));
+    }
+
+    void opensBrowsingOnFirstCustomer();
+    void presetCodeFromRequest();
+    void requestWithoutCode();
+    void emptyCodeWarning();
+    void failedSaveKeepsEditing();
+    void emptyAddressStoredAsBlank_data();
+    void emptyAddressStoredAsBlank();
+    void codeOfSavedCustomerStays();
+    void enterMovesOnExceptInAddress();
+    void pagingOnlyWhileBrowsing();
+    void searchMakesChosenCurrent_data();
+    void searchMakesChosenCurrent();
+    void searchKeyDoesNothingWhileEditing();
+    void deleteTouchesOnlyTheCustomer();
+    void escDuringNewCustomerClosesWithoutSaving();
+
+private:
+    QTemporaryDir settings_;
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<Msg::Script> unexpected_;
+};
+
+void TestCariForm::opensBrowsingOnFirstCustomer()
+{
+    TCariForm f;
+    showWindow(f);
+    QCOMPARE(f.TitleBand->text(), QString("Cari Kartı"));
+    QCOMPARE(f.KodLabel->text(), QString("Cari Kodu  : "));
+    QCOMPARE(f.AdiLabel->text(), QString("Adı / Firma : "));
+    QCOMPARE(f.SoyadiLabel->text(), QString("Soyadı : "));
+    QCOMPARE(f.TelefonLabel->text(), QString("Telefon : "));
+    QCOMPARE(f.AdresLabel->text(), QString("Adres : "));
+    QCOMPARE(f.ServisSayisiLabel->text(), QString("Gidilen Servis Sayısı : "));
+    QCOMPARE(f.TavsiyeLabel->text(), QString("Tavsiye edilen kod Telefon Numarasıdır."));
+    QCOMPARE(f.AraBtn->text(), QString("Ara"));
+    QCOMPARE(f.StatusPanels(), QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç",
+                                            "F11 - Ara", "ESC - Kapat"}));
+    QVERIFY(f.Navigator);
+    QVERIFY(browsingButtons(f));
+    // The order of CARI_IDX1 (name, surname): ALİ before VELİ.
+    QCOMPARE(f.KodEdit->text(), QString("B1"));
+    QCOMPARE(f.AdiEdit->text(), QString("ALİ"));
+    QCOMPARE(f.AdresMemo->toPlainText(), QString("MERKEZ"));
+    QCOMPARE(f.ServisSayisiLcd->digitCount(), 6);
+    QCOMPARE(f.ServisSayisiLcd->intValue(), 3);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
+    PressKey(Qt::Key_PageDown);
+    QCOMPARE(f.AdiEdit->text(), QString("VELİ"));
+    QCOMPARE(f.ServisSayisiLcd->intValue(), 12);
+    QCOMPARE(f.KodEdit->maxLength(), 10);
+    QCOMPARE(f.AdiEdit->maxLength(), 50);
+    QCOMPARE(f.SoyadiEdit->maxLength(), 30);
+    QCOMPARE(f.TelefonEdit->maxLength(), 15);
+    f.close();
+    QVERIFY(!dm_->CariTb->Active());
+}
+
+void TestCariForm::presetCodeFromRequest()
+{
+    NewCustomerRequest = "34ABC";
+    TCariForm f;
+    showWindow(f);
+    QVERIFY(NewCustomerRequest.isEmpty());
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QVERIFY(editingButtons(f));
+    QCOMPARE(f.KodEdit->text(), QString("34ABC"));
+    QCOMPARE(f.AdiEdit->text(), QString());
+    QCOMPARE(f.ServisSayisiLcd->intValue(), 0);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
+    PressKey(Qt::Key_Return);
+    TypeText("yeni müşteri");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QVERIFY(browsingButtons(f));
+    QCOMPARE(db_->scalar("SELECT ADI FROM CARI WHERE CARI_KODU = '34ABC'").toString(), QString("YENİ MÜŞTERİ"));
+    // Both new columns that the calls keep are left unset.
+    QVERIFY(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
+    QVERIFY(db_->scalar("SELECT SON_TARIH FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
+    f.close();
+    // The request served one showing only.
+    TCariForm again;
+    showWindow(again);
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+}
+
+void TestCariForm::requestWithoutCode()
+{
+    NewCustomerRequest = "SERVİS";
+    TCariForm f;
+    showWindow(f);
+    QVERIFY(NewCustomerRequest.isEmpty());
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(f.KodEdit->text(), QString());
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
+    // The code is typed freely in a new customer.
+    TypeText("servis9");
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(f.KodEdit->text(), QString("SERVİS9"));
+}
+
+void TestCariForm::emptyCodeWarning()
+{
+    TCariForm f;
+    showWindow(f);
+    Msg::Script script;
+    PressKey(Qt::Key_F1);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
+    PressKey(Qt::Key_Return);
+    TypeText("kodsuz");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, QString("Cari Kodunu Boş Bırakamazsınız.."));
+    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(f.AdiEdit->text(), QString("KODSUZ"));
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+}
+
+void TestCariForm::failedSaveKeepsEditing()
+{
+    TCariForm f;
+    showWindow(f);
+    Msg::Script script;
+    PressKey(Qt::Key_F1);
+    TypeText("a1");
+    PressKey(Qt::Key_Return);
+    TypeText("ikinci");
+    PressKey(Qt::Key_Return);
+    TypeText("kişi");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, QString("Kayıt Hatası..\r\nBu Cari Kodu Daha Önce Tanımlanmış olabilir.."));
+    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QVERIFY(editingButtons(f));
+    QCOMPARE(f.KodEdit->text(), QString("A1"));
+    QCOMPARE(f.AdiEdit->text(), QString("İKİNCİ"));
+    QCOMPARE(f.SoyadiEdit->text(), QString("KİŞİ"));
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+
+    // Corrected, the same customer saves.
+    f.KodEdit->setFocus();
+    PressKey(Qt::Key_A, Qt::ControlModifier);
+    TypeText("a2");
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(db_->scalar("SELECT SOYADI FROM CARI WHERE CARI_KODU = 'A2'").toString(), QString("KİŞİ"));
+    // The refused insert was never committed: only the two old customers and
+    // the new one exist for others.
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 3);
+}
+
+void TestCariForm::emptyAddressStoredAsBlank_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty") << "" << " ";
+    QTest::newRow("typed") << "cad. 1\nkat 2" << "CAD. 1\nKAT 2";
+}
+
+void TestCariForm::emptyAddressStoredAsBlank()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TCariForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F1);
+    TypeText("c9");
+    f.AdresMemo->setFocus();
+    TypeText(typed);
+    PressKey(Qt::Key_F2);
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(db_->scalar("SELECT CAST(ADRES AS VARCHAR(100)) FROM CARI WHERE CARI_KODU = 'C9'").toString(), stored);
+}
+
+void TestCariForm::codeOfSavedCustomerStays()
+{
+    TCariForm f;
+    showWindow(f);
+    QCOMPARE(f.KodEdit->text(), QString("B1"));
+    // A change to the name, then a key in the code: everything unsaved goes.
+    f.AdiEdit->setFocus();
+    PressKey(Qt::Key_End);
+    TypeText("can");
+    QCOMPARE(dm_->CariTb->State(), DSState::Edit);
+    QCOMPARE(f.AdiEdit->text(), QString("ALİCAN"));
+    f.KodEdit->setFocus();
+    PressKey(Qt::Key_End);
+    TypeText("7");
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QVERIFY(browsingButtons(f));
+    QCOMPARE(f.KodEdit->text(), QString("B1"));
+    QCOMPARE(f.AdiEdit->text(), QString("ALİ"));
+    // Deleting a character from a browsing customer's code does not stay either.
+    PressKey(Qt::Key_Backspace);
+    QCOMPARE(f.KodEdit->text(), QString("B1"));
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    PressKey(Qt::Key_F2);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
+}
+
+void TestCariForm::enterMovesOnExceptInAddress()
+{
+    TCariForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F1);
+    PressKey(Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.AdiEdit));
+    PressKey(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.TelefonEdit));
+    PressKey(Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.AdresMemo));
+    TypeText("a\nb");
+    QCOMPARE(Focused(), static_cast<QWidget*>(f.AdresMemo));
+    QCOMPARE(f.AdresMemo->toPlainText(), QString("A\nB"));
+}
+
+void TestCariForm::pagingOnlyWhileBrowsing()
+{
+    TCariForm f;
+    showWindow(f);
+    f.AdiEdit->setFocus();
+    PressKey(Qt::Key_End);
+    TypeText("x");
+    PressKey(Qt::Key_PageDown);
+    QCOMPARE(f.AdiEdit->text(), QString("ALİX"));
+    QCOMPARE(dm_->CariTb->RecNo(), 1);
+    QCOMPARE(dm_->CariTb->State(), DSState::Edit);
+    PressKey(Qt::Key_F2);
+    PressKey(Qt::Key_PageDown);
+    QCOMPARE(f.KodEdit->text(), QString("A1"));
+    PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(f.KodEdit->text(), QString("B1"));
+}
+
+void TestCariForm::searchMakesChosenCurrent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("chosen") << "ve" << "A1";
+    QTest::newRow("saved meanwhile elsewhere") << "yeni" << "N1";
+    QTest::newRow("given up") << "" << "B1";
+}
+
+void TestCariForm::searchMakesChosenCurrent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, code);
+    TCariForm f;
+    showWindow(f);
+    f.TelefonEdit->setFocus();
+    // A customer saved at another workstation after the card opened; with
+    // the change events unheard, only the search's own refresh brings it.
+    dm_->MesajAl->unregisterEvents();
+    db_->exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N1', 'YENİ GELEN')"});
+    bool searched = false;
+    onSearch(&f, [&](TCariAraForm*) {
+        searched = true;
+        if (typed.isEmpty()) {
+            PressKey(Qt::Key_Escape);
+            return;
+        }
+        TypeText(typed);
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_F11);
+    QVERIFY(searched);
+    QCOMPARE(f.KodEdit->text(), code);
+    // The card takes the keyboard back, in its code input.
+    QTRY_VERIFY(f.isActiveWindow());
+    QTRY_COMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
+    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QVERIFY(dm_->CariTb->Active());
+}
+
+void TestCariForm::searchKeyDoesNothingWhileEditing()
+{
+    TCariForm f;
+    showWindow(f);
+    bool searched = false;
+    onSearch(&f, [&](TCariAraForm* s) {
+        searched = true;
+        s->reject();
+    });
+    PressKey(Qt::Key_F1);
+    PressKey(Qt::Key_F11);
+    QVERIFY(!f.AraBtn->isEnabled());
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    f.AdiEdit->setFocus();
+    TypeText("ad");
+    PressKey(Qt::Key_F11);
+    QTest::qWait(50);
+    QVERIFY(!searched);
+    QCOMPARE(f.AdiEdit->text(), QString("AD"));
+    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+}
+
+void TestCariForm::deleteTouchesOnlyTheCustomer()
+{
+    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B1', 'ALİ', '01.02.2024', '3')",
+               "INSERT INTO TEKNIK (CARI_KODU, ADI) VALUES ('B1', 'ALİ')"});
+    TCariForm f;
+    showWindow(f);
+    Msg::Script script;
+    script.answer(QMessageBox::No);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, QString("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?"));
+    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    script.answer(QMessageBox::Yes);
+    PressKey(Qt::Key_F3);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1'").toInt(), 0);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'B1'").toInt(), 1);
+    QCOMPARE(f.KodEdit->text(), QString("A1"));
+}
+
+void TestCariForm::escDuringNewCustomerClosesWithoutSaving()
+{
+    TCariForm f;
+    showWindow(f);
+    Msg::Script script;
+    PressKey(Qt::Key_F1);
+    TypeText("z9");
+    PressKey(Qt::Key_Escape);
+    QVERIFY(!f.isVisible());
+    QVERIFY(script.shown().isEmpty());
+    QVERIFY(!dm_->CariTb->Active());
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+}
+
+QTEST_MAIN(TestCariForm)
+#include "tst_cariform.moc"
