@@ -163,7 +163,7 @@ void TNavBar::OpenSection(int section)
 {
     if (section < 0 || section >= sections_.size() || section == opened_)
         return;
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = window()->focusWidget();
     const bool focusInBar = focus && isAncestorOf(focus);
     opened_ = section;
     for (int i = 0; i < sections_.size(); ++i) {

@@ -312,7 +312,10 @@ void TestAnaForm::keyboardInTheBar()
     QCOMPARE(QApplication::focusWidget(), items[1]);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(opened_, QStringList{QStringLiteral("TCariForm")});
-    // Opening another section with the mouse takes the keyboard along.
+    // Back in the main window, the keyboard is where it was; opening another
+    // section with the mouse takes it along.
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), items[1]);
     QTest::mouseClick(form.BarMenu->SectionButton(TAnaForm::Raporlar), Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), form.BarMenu->Items(TAnaForm::Raporlar).first());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
