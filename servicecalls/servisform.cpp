@@ -177,6 +177,7 @@ TServisForm::TServisForm(QWidget* parent)
     for (QPushButton* b : {CariAraBtn, YeniCariBtn}) {
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
     }
     auto* codeRow = new QHBoxLayout;
     codeRow->setSpacing(4);
@@ -200,6 +201,7 @@ TServisForm::TServisForm(QWidget* parent)
     for (TDBEdit* e : {SonTarihEdit, KayitZamaniEdit}) {
         e->setReadOnly(true);
         e->setFocusPolicy(Qt::NoFocus);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
     }
 
     SorunCombo = new TDBLookupCombo(Body);

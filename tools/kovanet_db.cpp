@@ -5,6 +5,7 @@
 //   kovanet-db demo PATH                 creates PATH when missing, then fills it
 //   kovanet-db synthetic PATH N M K      N customers, M calls, K requests
 //   kovanet-db ensure-demo PATH          creates and fills PATH only when missing
+//   kovanet-db stats PATH                recomputes the indexes' statistics
 //   kovanet-db sql PATH STATEMENT        runs one statement, prints any rows
 //
 // PATH is a file (embedded engine) or host:path (server).
@@ -34,6 +35,7 @@ int usage()
                            "  kovanet-db demo DOSYA\n"
                            "  kovanet-db ensure-demo DOSYA\n"
                            "  kovanet-db synthetic DOSYA MÜŞTERİ SERVİS İSTEK\n"
+                           "  kovanet-db stats DOSYA\n"
                            "  kovanet-db sql DOSYA KOMUT\n";
     return 2;
 }
@@ -54,6 +56,25 @@ fb::ConnectParams params(const QString& path)
     fb::ConnectParams p;
     p.database = path;
     return p;
+}
+
+// Recomputes the selectivity of every index. The engine computes it only when
+// an index is built; an index built on an empty table and filled afterwards
+// leads the optimizer to poor plans until this runs.
+void recomputeStatistics(fb::Connection& con)
+{
+    fb::Transaction tr(con);
+    QStringList names;
+    {
+        fb::Statement st(tr);
+        st.prepare(QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        st.execute();
+        while (st.fetch())
+            names << st.value(0).toString().trimmed();
+    }
+    for (const QString& n : names)
+        fb::Statement::executeImmediate(tr, QStringLiteral("SET STATISTICS INDEX ") + n);
+    tr.commit();
 }
 
 } // namespace
@@ -82,6 +103,7 @@ int main(int argc, char** argv)
             fb::Connection con;
             con.attach(params(path));
             FillDemo(con);
+            recomputeStatistics(con);
             out() << "örnek veriler yüklendi" << Qt::endl;
         } else if (cmd == QLatin1String("synthetic") && args.size() == 5) {
             bool ok1, ok2, ok3;
@@ -95,8 +117,14 @@ int main(int argc, char** argv)
             fb::Connection con;
             con.attach(params(path));
             FillSynthetic(con, n, m, k);
+            recomputeStatistics(con);
             out() << n << " müşteri, " << m << " servis, " << k << " istek yüklendi (" << t.elapsed() << " ms)"
                   << Qt::endl;
+        } else if (cmd == QLatin1String("stats") && args.size() == 2) {
+            fb::Connection con;
+            con.attach(params(path));
+            recomputeStatistics(con);
+            out() << "dizin istatistikleri yenilendi" << Qt::endl;
         } else if (cmd == QLatin1String("sql") && args.size() == 3) {
             fb::Connection con;
             con.attach(params(path));
