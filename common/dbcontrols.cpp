@@ -3,6 +3,7 @@
 #include "common/messages.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
@@ -399,6 +400,36 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) con
 
 // ------------------------------------------------------------------- TDBGrid
 
+namespace {
+
+// Row colours set by the owner win over the selection's: a selected row keeps
+// its own background when it has one, and its text takes the owner's colour.
+class RowColorDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(opt, index);
+        if (!(opt->state & QStyle::State_Selected))
+            return;
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        if (bg.isValid()) {
+            opt->state &= ~QStyle::State_Selected;
+            opt->backgroundBrush = bg.value<QColor>();
+        }
+        if (fg.isValid()) {
+            opt->palette.setColor(QPalette::HighlightedText, fg.value<QColor>());
+            opt->palette.setColor(QPalette::Text, fg.value<QColor>());
+        }
+    }
+};
+
+} // namespace
+
 int ListRowHeight(const QWidget* w)
 {
     return w->fontMetrics().height() + 10;
@@ -418,6 +449,7 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     setProperty("kovanetList", true);
+    setItemDelegate(new RowColorDelegate(this));
     connect(this, &QAbstractItemView::doubleClicked, this, [this] { emit RowActivated(); });
 }
 
