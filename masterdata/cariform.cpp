@@ -80,7 +80,7 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
     ServisSayisiLabel = label(QStringLiteral("ServisSayisiLabel"), QStringLiteral("Gidilen Servis Sayısı : "));
     ServisSayisiLcd = new QLCDNumber(6, Body);
     ServisSayisiLcd->setObjectName(QStringLiteral("ServisSayisiLcd"));
-    ServisSayisiLcd->setSegmentStyle(QLCDNumber::Flat);
+    ServisSayisiLcd->setSegmentStyle(QLCDNumber::Filled);
     ServisSayisiLcd->setFocusPolicy(Qt::NoFocus);
     ServisSayisiLcd->setFixedSize(130, 36);
     ServisSayisiLcd->setStyleSheet(QStringLiteral("QLCDNumber { background: #101810; color: #40ff60; border: 2px inset #607060; }"));

@@ -169,7 +169,7 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
 
     KeepPlacement(this, QStringLiteral("Cari Kodu Değiştirme"));
-    resize(560, 400);
+    resize(560, 380);
 }
 
 TCariKodForm::~TCariKodForm()
