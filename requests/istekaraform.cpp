@@ -1,0 +1,339 @@
+#include "requests/istekaraform.h"
+
+#include "common/dbcontrols.h"
+#include "common/handover.h"
+#include "common/keyrules.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/recordform.h"
+#include "common/utils.h"
+#include "data/dm.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("Teknik Servis İstek Formu Arama");
+
+} // namespace
+
+int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text)
+{
+    if (!dataSet || !dataSet->Active() || text.isEmpty())
+        return -1;
+    const TField* field = dataSet->FindField(column);
+    if (!field)
+        return -1;
+    const int fi = field->Index();
+    const int count = dataSet->RecordCount();
+    if (field->DataType() == FieldType::Integer) {
+        // A number matches whole: "1" finds form 1, not 12.
+        bool ok = false;
+        const qlonglong wanted = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return -1;
+        for (int r = 0; r < count; ++r) {
+            const QVariant v = dataSet->CellValue(r, fi);
+            if (v.isValid() && !v.isNull() && v.toLongLong() == wanted)
+                return r;
+        }
+        return -1;
+    }
+    const QString folded = TurkishUpper(text);
+    for (int r = 0; r < count; ++r) {
+        const QVariant v = dataSet->CellValue(r, fi);
+        if (v.isValid() && !v.isNull() && TurkishUpper(v.toString()).startsWith(folded))
+            return r;
+    }
+    return -1;
+}
+
+QString TIstekAraForm::ColumnOfItem(int item)
+{
+    static const QStringList columns = {QStringLiteral("ADI"), QStringLiteral("SOYADI"), QStringLiteral("CARI_KODU"),
+                                        QStringLiteral("TELEFON"), QStringLiteral("FORM_NO")};
+    return item >= 0 && item < columns.size() ? columns[item] : columns[0];
+}
+
+TIstekAraForm::TIstekAraForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("IstekAraForm"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowTitle(ApplicationCaption());
+
+    auto* mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    TitleBand = new QLabel(kSection, this);
+    StyleTitleBand(TitleBand);
+    mainLayout->addWidget(TitleBand);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("Body"));
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 10, 12, 8);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+
+    KistasGroup = new QGroupBox(QStringLiteral("Aranacak Kıstas"), body);
+    KistasGroup->setObjectName(QStringLiteral("KistasGroup"));
+    KistasRG = new QButtonGroup(KistasGroup);
+    auto* kistasLayout = new QGridLayout(KistasGroup);
+    kistasLayout->setContentsMargins(10, 6, 10, 6);
+    const QStringList kistasItems = {QStringLiteral("F1 - Adı / Firma"), QStringLiteral("F2 - Soyadı"),
+                                     QStringLiteral("F3 - Cari Kodu"), QStringLiteral("F4 - Telefon"),
+                                     QStringLiteral("F5 - Form No")};
+    // Two columns, filled top to bottom.
+    for (int i = 0; i < kistasItems.size(); ++i) {
+        auto* b = new QRadioButton(kistasItems[i], KistasGroup);
+        b->setObjectName(QStringLiteral("Kistas%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        KistasRG->addButton(b, i);
+        kistasLayout->addWidget(b, i % 3, i / 3);
+    }
+    KistasRG->button(0)->setChecked(true);
+
+    SekilGroup = new QGroupBox(QStringLiteral("Arama Şekli"), body);
+    SekilGroup->setObjectName(QStringLiteral("SekilGroup"));
+    SekilRG = new QButtonGroup(SekilGroup);
+    auto* sekilLayout = new QVBoxLayout(SekilGroup);
+    sekilLayout->setContentsMargins(10, 6, 10, 6);
+    const QStringList sekilItems = {QStringLiteral("F6 - xx İle başlayanlar"),
+                                    QStringLiteral("F7 - xx İçinde geçenler")};
+    for (int i = 0; i < sekilItems.size(); ++i) {
+        auto* b = new QRadioButton(sekilItems[i], SekilGroup);
+        b->setObjectName(QStringLiteral("Sekil%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        SekilRG->addButton(b, i);
+        sekilLayout->addWidget(b);
+    }
+    sekilLayout->addStretch(1);
+    SekilRG->button(0)->setChecked(true);
+
+    grid->addWidget(KistasGroup, 0, 0, 1, 2);
+    grid->addWidget(SekilGroup, 0, 2);
+
+    AranLabel = new QLabel(QStringLiteral("Aranan"), body);
+    AranLabel->setObjectName(QStringLiteral("AranLabel"));
+    AramaEdit = new QLineEdit(body);
+    AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
+    AramaEdit->setMinimumHeight(28);
+    QFont f = AramaEdit->font();
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    AramaEdit->setFont(f);
+    AranLabel->setBuddy(AramaEdit);
+    grid->addWidget(AranLabel, 1, 0);
+    grid->addWidget(AramaEdit, 1, 1, 1, 2);
+
+    DBGrid1 = new TDBGrid(body);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    DBGrid1->Bind(DM->TeknikQRDS,
+                  {GridColumn{QStringLiteral("FORM_NO"), QStringLiteral("FORM NO"), 90, right, QString()},
+                   GridColumn{QStringLiteral("ADI"), QStringLiteral("ADI / FİRMA"), 240, Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 170, Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("TARIH"), QStringLiteral("TARİH"), 100, Qt::AlignCenter,
+                              QStringLiteral("dd.MM.yyyy")},
+                   GridColumn{QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 130, Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("GENEL_TOPLAM"), QStringLiteral("TOPLAM TUTAR"), 130, right, QString()}});
+    // The focus stays in the search input; the list follows the mouse and the
+    // arrow keys.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(DBGrid1, 2, 0, 1, 3);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    mainLayout->addWidget(body, 1);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("CommandRow"));
+    buttons->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-top: 1px solid #c5d0dc; }"));
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addStretch(1);
+    SecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ENTER - Seç"), buttons);
+    SecBtn->setObjectName(QStringLiteral("SecBtn"));
+    VazgecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"),
+                                buttons);
+    VazgecBtn->setObjectName(QStringLiteral("VazgecBtn"));
+    for (QPushButton* b : {SecBtn, VazgecBtn}) {
+        StyleCommandButton(b);
+        b->setMinimumWidth(130);
+        row->addWidget(b);
+    }
+    mainLayout->addWidget(buttons);
+
+    connect(KistasRG, &QButtonGroup::idClicked, this,
+            [this](int id) { Msg::Guard([this, id] { KistasRGClick(id); }); });
+    connect(SekilRG, &QButtonGroup::idClicked, this, [this](int id) { Msg::Guard([this, id] { SekilRGClick(id); }); });
+    connect(AramaEdit, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Msg::Guard([this, t] { AramaEditChange(t); }); });
+    connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
+
+    keys_ = new KeyRules(this);
+    keys_->upperCase = true;
+    keys_->highlight = false;
+    keys_->enter = EnterMode::None;
+    keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
+
+    KeepPlacement(this, kSection);
+    resize(900, 600);
+}
+
+TIstekAraForm::~TIstekAraForm()
+{
+    keys_->uninstall();
+    // Destroyed while still open: nothing was chosen.
+    if (shown_ && !left_) {
+        ChosenRequestId.clear();
+        if (DM)
+            Msg::Guard([] { DM->TeknikQR->Close(); });
+    }
+}
+
+void TIstekAraForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    keys_->install();
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    AramaEdit->setFocus();
+}
+
+void TIstekAraForm::FormShow()
+{
+    Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM TEKNIK")); });
+    KistasRG->button(0)->setChecked(true);
+    column_ = ColumnOfItem(0);
+}
+
+void TIstekAraForm::OpenList(const QString& sql)
+{
+    TIBQuery* q = DM->TeknikQR;
+    if (q->Active())
+        q->Close();
+    q->SetSQL(sql);
+    q->Open();
+}
+
+void TIstekAraForm::KistasRGClick(int item)
+{
+    if (item < 0 || item > 4)
+        return;
+    KistasRG->button(item)->setChecked(true);
+    column_ = ColumnOfItem(item);
+}
+
+void TIstekAraForm::SekilRGClick(int item)
+{
+    if (item < 0 || item > 1)
+        return;
+    SekilRG->button(item)->setChecked(true);
+}
+
+void TIstekAraForm::AramaEditChange(const QString& text)
+{
+    TIBQuery* q = DM->TeknikQR;
+    if (text.isEmpty()) {
+        OpenList(QStringLiteral("Select * From TEKNIK"));
+        return;
+    }
+    if (SekilRG->checkedId() == 0) {
+        // Starts with: a position within the rows shown, no new statement.
+        const int row = FindRequestRow(q, column_, text);
+        if (row >= 0)
+            q->SetRecNo(row + 1);
+        return;
+    }
+    // Contains: the requests whose column holds the text. "%" and "_" typed by
+    // the user stay wildcards; an apostrophe is doubled.
+    OpenList(QStringLiteral("Select * From TEKNIK WHERE ") + column_ + QStringLiteral(" LIKE ") +
+             QuotedStr(QLatin1Char('%') + text + QLatin1Char('%')));
+}
+
+void TIstekAraForm::SecBtnClick()
+{
+    TIBQuery* q = DM->TeknikQR;
+    QString id;
+    if (q->Active() && q->RecordCount() > 0)
+        id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsString();
+    Leave(id, true);
+}
+
+void TIstekAraForm::VazgecBtnClick()
+{
+    Leave(QString(), false);
+}
+
+void TIstekAraForm::reject()
+{
+    // Esc, "ESC - Vazgec" and the title-bar close box.
+    Leave(QString(), false);
+}
+
+void TIstekAraForm::Leave(const QString& chosenId, bool accepted)
+{
+    if (left_)
+        return;
+    left_ = true;
+    ChosenRequestId = chosenId;
+    Msg::Guard([] { DM->TeknikQR->Close(); });
+    keys_->uninstall();
+    if (accepted)
+        QDialog::accept();
+    else
+        QDialog::reject();
+}
+
+bool TIstekAraForm::HandleKey(QWidget* receiver, QKeyEvent* e)
+{
+    const int key = e->key();
+    const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F7;
+    if (e->type() == QEvent::KeyPress) {
+        if (key == Qt::Key_Escape) {
+            Msg::Guard([this] { VazgecBtnClick(); });
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Msg::Guard([this] { SecBtnClick(); });
+            return true;
+        }
+        if (fkey)
+            return true; // acts when released
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            Msg::Guard([key] {
+                TIBQuery* q = DM->TeknikQR;
+                if (!q->Active())
+                    return;
+                key == Qt::Key_Down ? q->Next() : q->Prior();
+            });
+            return true;
+        }
+        return false;
+    }
+    if (e->type() == QEvent::KeyRelease && fkey) {
+        if (!e->isAutoRepeat()) {
+            if (key <= Qt::Key_F5)
+                Msg::Guard([this, key] { KistasRGClick(key - Qt::Key_F1); });
+            else
+                Msg::Guard([this, key] { SekilRGClick(key - Qt::Key_F6); });
+        }
+        return true;
+    }
+    return false;
+}

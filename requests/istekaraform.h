@@ -1,0 +1,75 @@
+#pragma once
+// The request search: every service request in a list over TeknikQR, searched
+// as the user types by the customer's name, surname, code or telephone or by
+// the form number, either positioning on the first request whose column
+// begins with the text (the form number matching whole) or narrowing the list
+// to the requests whose column contains it. The chosen request's OTOMATIK is
+// handed back in ChosenRequestId.
+#include <QDialog>
+#include <QString>
+
+class KeyRules;
+class QButtonGroup;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDataSet;
+class TDBGrid;
+
+// The first row (0-based, from the first row on) of the open dataset whose
+// column matches the text as the starts-with search reads it: for FORM_NO the
+// text must equal the whole form number; for the text columns the value must
+// begin with the text, letters compared by the Turkish upper case. -1 when no
+// row matches.
+int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text);
+
+class TIstekAraForm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TIstekAraForm(QWidget* parent = nullptr);
+    ~TIstekAraForm() override;
+
+    QLabel* TitleBand;
+    QGroupBox* KistasGroup;   // "Aranacak Kıstas"
+    QButtonGroup* KistasRG;   // ids 0..4: ADI, SOYADI, CARI_KODU, TELEFON, FORM_NO
+    QGroupBox* SekilGroup;    // "Arama Şekli"
+    QButtonGroup* SekilRG;    // ids 0: starts with, 1: contains
+    QLabel* AranLabel;        // "Aranan"
+    QLineEdit* AramaEdit;
+    TDBGrid* DBGrid1;
+    QPushButton* SecBtn;      // "ENTER - Seç"
+    QPushButton* VazgecBtn;   // "ESC - Vazgec"
+
+    // The TEKNIK column of criterion item 0..4.
+    static QString ColumnOfItem(int item);
+    // The column searched now.
+    QString SearchColumn() const { return column_; }
+
+    void KistasRGClick(int item);
+    void SekilRGClick(int item);
+    void AramaEditChange(const QString& text);
+    // Hands back the current request (nothing on an empty list) and closes.
+    void SecBtnClick();
+    // Hands back nothing and closes.
+    void VazgecBtnClick();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormShow();
+    void OpenList(const QString& sql);
+    bool HandleKey(QWidget* receiver, QKeyEvent* e);
+    void Leave(const QString& chosenId, bool accepted);
+
+    KeyRules* keys_;
+    QString column_ = QStringLiteral("ADI");
+    bool shown_ = false;
+    bool left_ = false;
+};
