@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QDebug>
 
 #include <exception>
@@ -123,7 +124,8 @@ QMessageBox::StandardButton Show(const QString& text, const QString& caption, QM
         return defaultAnswer(buttons);
     }
 
-    QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
+    QPointer<QWidget> owner = QApplication::activeWindow();
+    QMessageBox box(icon, caption, text, buttons, owner);
     for (QAbstractButton* button : box.buttons()) {
         const QString turkish = turkishText(box.standardButton(button));
         if (!turkish.isEmpty())
@@ -135,6 +137,12 @@ QMessageBox::StandardButton Show(const QString& text, const QString& caption, QM
             box.setEscapeButton(QMessageBox::No);
     }
     const int result = box.exec();
+    // The keyboard goes back to the window the box stood over (a bare X
+    // server without a window manager would leave it nowhere).
+    if (owner) {
+        owner->activateWindow();
+        owner->raise();
+    }
     // exec() returns the standard button; a box closed without a button (Esc with
     // no escape button) counts as the safest answer.
     if (result == QMessageBox::NoButton || !(buttons & result))
