@@ -13,6 +13,7 @@
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
 #include "masterdata/tanimform.h"
+#include "requests/sistekform.h"
 #include "servicecalls/servisform.h"
 
 namespace {
@@ -34,6 +35,7 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TCariForm"), Make<TCariForm>},
         {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
         {QStringLiteral("TServisForm"), Make<TServisForm>},
+        {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
     };
     return table;
 }
