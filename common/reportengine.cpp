@@ -13,7 +13,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImage>
+#include <QCoreApplication>
+#include <QScreen>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -52,9 +53,20 @@ const QChar kMarkBegin(0xE010);
 const QChar kMarkSeparator(0xE012);
 const QChar kMarkEnd(0xE011);
 
-// The layout's unit: 1/96 inch.
+// The unit of PaintPage: 1/96 inch.
 constexpr qreal kDpi = 96.0;
-constexpr qreal kPxPerMm = kDpi / 25.4;
+
+// Documents without a paint device are laid out at this resolution (that of
+// the screen, as the text engine sees it). A paint device of our own would fix
+// it, but makes reading and laying out long documents several times slower.
+qreal layoutDpi()
+{
+    if (QCoreApplication::testAttribute(Qt::AA_Use96Dpi))
+        return 96;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return qRound(screen->logicalDotsPerInchY());
+    return 100;
+}
 
 QString escapeHtml(const QString& text)
 {
@@ -720,7 +732,7 @@ struct TReport::Private
     QString footerHtml;
     QString css;
     QPageLayout pageLayout = pageLayoutOf(QString());
-    QImage metrics{1, 1, QImage::Format_ARGB32};
+    qreal dpi = 96;
     std::unique_ptr<QTextDocument> body;
     std::vector<Page> pages;
     std::vector<TableSpan> tables;
@@ -728,26 +740,22 @@ struct TReport::Private
     qreal footerHeight = 0;
     mutable std::map<QString, std::unique_ptr<QTextDocument>> bands;
 
-    Private()
-    {
-        metrics.setDotsPerMeterX(qRound(kDpi / 0.0254));
-        metrics.setDotsPerMeterY(qRound(kDpi / 0.0254));
-    }
+    qreal pxPerMm() const { return dpi / 25.4; }
 
     QRectF paper() const
     {
         const QSizeF mm = pageLayout.fullRect(QPageLayout::Millimeter).size();
-        return QRectF(0, 0, mm.width() * kPxPerMm, mm.height() * kPxPerMm);
+        return QRectF(0, 0, mm.width() * pxPerMm(), mm.height() * pxPerMm());
     }
     QRectF content() const
     {
         const QMarginsF m = pageLayout.margins(QPageLayout::Millimeter);
-        return paper().adjusted(m.left() * kPxPerMm, m.top() * kPxPerMm, -m.right() * kPxPerMm, -m.bottom() * kPxPerMm);
+        const qreal k = pxPerMm();
+        return paper().adjusted(m.left() * k, m.top() * k, -m.right() * k, -m.bottom() * k);
     }
 
     void setUp(QTextDocument& doc, const QString& text, qreal width)
     {
-        doc.documentLayout()->setPaintDevice(&metrics);
         doc.setDocumentMargin(0);
         doc.setUseDesignMetrics(true);
         QFont f = QGuiApplication::font();
@@ -768,19 +776,18 @@ struct TReport::Private
     {
         if (div.isEmpty())
             return nullptr;
+        // The result is valid until the next call: long reports keep only a
+        // few bands.
         const QString text = replacePageTokens(bandHtml(div), page, pageCount);
-        auto& slot = bands[text];
-        if (!slot) {
-            if (bands.size() > 64) {
-                // Keep the cache small for long reports.
-                auto keep = std::move(slot);
+        auto it = bands.find(text);
+        if (it == bands.end()) {
+            if (bands.size() >= 16)
                 bands.clear();
-                slot = std::move(keep);
-            }
-            slot = std::make_unique<QTextDocument>();
-            const_cast<Private*>(this)->setUp(*slot, text, content().width());
+            auto doc = std::make_unique<QTextDocument>();
+            const_cast<Private*>(this)->setUp(*doc, text, content().width());
+            it = bands.emplace(text, std::move(doc)).first;
         }
-        return slot.get();
+        return it->second.get();
     }
 
     RenderInput input(bool typed) const
@@ -932,18 +939,23 @@ void TReport::Private::paginate()
     }
     std::stable_sort(breaks.begin(), breaks.end(), [](const Break& a, const Break& b) { return a.at < b.at; });
 
-    // Line ends anywhere: the last resort inside something taller than a page.
+    // Line ends anywhere: the last resort inside something taller than a page,
+    // gathered when first needed.
     std::vector<qreal> lineEnds;
-    for (QTextBlock b = body->begin(); b.isValid(); b = b.next()) {
-        if (!b.layout() || b.length() <= 1)
-            continue;
-        const QRectF r = lay->blockBoundingRect(b);
-        for (int i = 0; i < b.layout()->lineCount(); ++i) {
-            const QTextLine line = b.layout()->lineAt(i);
-            lineEnds.push_back(r.top() + line.y() + line.height());
+    bool haveLineEnds = false;
+    auto gatherLineEnds = [&] {
+        haveLineEnds = true;
+        for (QTextBlock b = body->begin(); b.isValid(); b = b.next()) {
+            if (!b.layout() || b.length() <= 1)
+                continue;
+            const QRectF r = lay->blockBoundingRect(b);
+            for (int i = 0; i < b.layout()->lineCount(); ++i) {
+                const QTextLine line = b.layout()->lineAt(i);
+                lineEnds.push_back(r.top() + line.y() + line.height());
+            }
         }
-    }
-    std::sort(lineEnds.begin(), lineEnds.end());
+        std::sort(lineEnds.begin(), lineEnds.end());
+    };
 
     auto tableBodyAt = [this](qreal y) {
         for (size_t t = 0; t < tables.size(); ++t)
@@ -995,6 +1007,8 @@ void TReport::Private::paginate()
             resume = std::max(start + eps, chosen->resume);
             repeat = chosen->table;
         } else {
+            if (!haveLineEnds)
+                gatherLineEnds();
             auto le = std::upper_bound(lineEnds.begin(), lineEnds.end(), limit);
             cut = limit;
             if (le != lineEnds.begin() && *(le - 1) > start + eps)
@@ -1057,6 +1071,7 @@ void TReport::Prepare()
     RenderInput in = d->input(false);
     QString html = renderTemplate(d->templ, in);
 
+    d->dpi = layoutDpi();
     // Everything below is layout of a valid result: the old one is replaced.
     d->html = html;
     d->css = styleSheets(html);
@@ -1069,8 +1084,8 @@ void TReport::Prepare()
     d->body = std::make_unique<QTextDocument>();
     d->setUp(*d->body, html, d->content().width());
     const QTextDocument* header = d->band(d->headerHtml, 1, 1);
-    const QTextDocument* footer = d->band(d->footerHtml, 1, 1);
     d->headerHeight = header ? header->documentLayout()->documentSize().height() : 0;
+    const QTextDocument* footer = d->band(d->footerHtml, 1, 1);
     d->footerHeight = footer ? footer->documentLayout()->documentSize().height() : 0;
     d->paginate();
     d->prepared = true;
@@ -1091,6 +1106,7 @@ void TReport::PaintPage(QPainter* painter, int page) const
     const QRectF area = d->content();
     const int pages = PageCount();
     painter->save();
+    painter->scale(kDpi / d->dpi, kDpi / d->dpi);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::TextAntialiasing, true);
     auto drawBand = [&](QTextDocument* doc, qreal y) {

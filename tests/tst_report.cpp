@@ -382,6 +382,24 @@ private slots:
             QCOMPARE(seen[k], 1);
     }
 
+    // Many pages: every page drawn and numbered, in the preview's text and in PDF.
+    void longReportNumbersEveryPage()
+    {
+        auto r = listReport(rowsForTwoPages() * 25);
+        const int pages = r->PageCount();
+        QVERIFY(pages >= 25);
+        const QString file = path(QStringLiteral("uzun.pdf"));
+        r->ExportPdf(file);
+        const QStringList pdf = PdfPageTexts(file);
+        QCOMPARE(pdf.size(), pages);
+        for (int p = 0; p < pages; ++p) {
+            const QString number = QStringLiteral("Sayfa %1 / %2").arg(p + 1).arg(pages);
+            QCOMPARE(lines(r->PageText(p)).last(), number);
+            QVERIFY2(lines(pdf[p]).contains(number), qPrintable(number));
+            QVERIFY(lines(pdf[p]).contains(QStringLiteral("Adı Soyadı")));
+        }
+    }
+
     void forcedBreaksAndTallContent_data()
     {
         QTest::addColumn<QString>("body");
