@@ -1,0 +1,398 @@
+// Printing a service request: the twelve marks, the request the layout reads,
+// the three commands of the request form, the missing layout and the layout
+// read afresh after the designer saved it.
+#include <QtTest>
+
+#include "common/dbinputs.h"
+#include "common/handover.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "common/reportengine.h"
+#include "common/reportpreview.h"
+#include "common/utils.h"
+#include "data/dm.h"
+#include "keys.h"
+#include "requests/istekprint.h"
+#include "requests/sistekform.h"
+#include "testdb.h"
+
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// A layout that prints the request's form number and the twelve marks, the
+// marks asked for in mixed letter case.
+const QString kMarksLayout = QStringLiteral(
+    "<html><body>{{#frDBDataSet1}}<p>FORM {{FORM_NO}} {{ADI}}</p>{{/frDBDataSet1}}"
+    "{{^frDBDataSet1}}<p>BOŞ</p>{{/frDBDataSet1}}"
+    "<p>U[{{X1}}|{{x2}}|{{X3}}|{{x4}}|{{X5}}|{{X6}}|{{x7}}|{{X8}}]</p>"
+    "<p>S[{{ST1}}|{{st2}}|{{St3}}|{{ST4}}]</p></body></html>");
+
+void showWindow(QDialog& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+template <class Window>
+void onModal(QObject* owner, std::function<void(Window*)> action)
+{
+    auto* timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
+        if (!w)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QApplication::setActiveWindow(w);
+        action(w);
+    });
+    timer->start();
+}
+
+// Notes a preview or designer coming up (and closes it).
+void watchReportWindows(QObject* owner, bool& opened)
+{
+    onModal<TReportPreviewForm>(owner, [&opened](TReportPreviewForm* w) {
+        opened = true;
+        w->reject();
+    });
+    onModal<TReportDesignerForm>(owner, [&opened](TReportDesignerForm* w) {
+        opened = true;
+        w->reject();
+    });
+}
+
+bool writeFile(const QString& path, const QString& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(text.toUtf8());
+    return true;
+}
+
+QString marksOf(const QString& name, quint32 urun, quint32 servis)
+{
+    const QVariant v = IstekVariable(name, urun, servis);
+    return v.isValid() ? v.toString() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+class TestIstekPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        PrepareTestEnvironment();
+        SetSettingsDir(settings_.path());
+    }
+    void init()
+    {
+        db_ = std::make_unique<TestDb>();
+        db_->exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K1', 'AHMET')",
+                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
+                   "VALUES (1024, 'K1', 'AHMET', '9', '1')",
+                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
+                   "VALUES (1025, 'K1', 'VELİ', NULL, '16')"});
+        dm_ = db_->connect();
+        QVERIFY(layouts_.isValid());
+        SetIstekLayoutDir(layouts_.path());
+        QVERIFY(writeFile(layouts_.filePath("Istek.frf"), kMarksLayout));
+        prepared_.clear();
+        OnIstekPrepared = [this](const TReport& r) {
+            prepared_ << r.PageText(0);
+            titles_ << r.Title();
+        };
+    }
+    void cleanup()
+    {
+        OnIstekPrepared = nullptr;
+        SetIstekLayoutDir(QString());
+        dm_.reset();
+        db_.reset();
+    }
+
+    void marks_data();
+    void marks();
+    void otherNamesAreLeftToTheEngine_data();
+    void otherNamesAreLeftToTheEngine();
+    void layoutPath();
+    void previewPrintsTheShownRequest();
+    void newRequestMarks();
+    void onlyWhileBrowsing();
+    void missingLayout_data();
+    void missingLayout();
+    void designerChangeUsedByNextPreview();
+    void brokenLayoutReported();
+    void shippedLayout();
+
+private:
+    // Presses F7 (or runs the command) and closes the preview once it is up.
+    void preview(TSIstekForm& f, const std::function<void()>& command)
+    {
+        onModal<TReportPreviewForm>(&f, [this](TReportPreviewForm* p) {
+            previewTitle_ = p->windowTitle();
+            p->reject();
+        });
+        command();
+    }
+
+    QTemporaryDir settings_;
+    QTemporaryDir layouts_;
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+    QStringList prepared_;
+    QStringList titles_;
+    QString previewTitle_;
+};
+
+void TestIstekPrint::marks_data()
+{
+    QTest::addColumn<quint32>("urun");
+    QTest::addColumn<quint32>("servis");
+    QTest::addColumn<QString>("x");  // X1..X8 joined by "|"
+    QTest::addColumn<QString>("st"); // ST1..ST4 joined by "|"
+    QTest::newRow("PC and UPS") << 9u << 0u << "X|||X||||" << "|||";
+    QTest::newRow("empty") << 0u << 0u << "|||||||" << "|||";
+    QTest::newRow("new request") << 0u << 6u << "|||||||" << "|X|X|";
+    QTest::newRow("Merkez Servise Gönderildi. has no mark") << 0u << 16u << "|||||||" << "|||";
+    QTest::newRow("every box") << 255u << 31u << "X|X|X|X|X|X|X|X" << "X|X|X|X";
+    QTest::newRow("cables only") << 192u << 8u << "||||||X|X" << "|||X";
+}
+
+void TestIstekPrint::marks()
+{
+    QFETCH(quint32, urun);
+    QFETCH(quint32, servis);
+    QFETCH(QString, x);
+    QFETCH(QString, st);
+    QStringList xs, xsLower, sts, stsLower;
+    for (int k = 1; k <= 8; ++k) {
+        xs << marksOf(QString("X%1").arg(k), urun, servis);
+        xsLower << marksOf(QString("x%1").arg(k), urun, servis);
+    }
+    for (int k = 1; k <= 4; ++k) {
+        sts << marksOf(QString("ST%1").arg(k), urun, servis);
+        stsLower << marksOf(QString("sT%1").arg(k), urun, servis);
+    }
+    QCOMPARE(xs.join('|'), x);
+    QCOMPARE(sts.join('|'), st);
+    // Names in any letter case get the same values.
+    QCOMPARE(xsLower, xs);
+    QCOMPARE(stsLower, sts);
+    // The same through the variables handed to the engine.
+    const ReportVariables vars = IstekVariables(urun, servis);
+    QCOMPARE(vars.callback("x4").toString(), xs[3]);
+    QVERIFY(vars.names.contains("ST4"));
+}
+
+void TestIstekPrint::otherNamesAreLeftToTheEngine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("X9") << "X9";
+    QTest::newRow("X0") << "X0";
+    QTest::newRow("ST5") << "ST5";
+    QTest::newRow("X") << "X";
+    QTest::newRow("column") << "FORM_NO";
+    QTest::newRow("X11") << "X11";
+}
+
+void TestIstekPrint::otherNamesAreLeftToTheEngine()
+{
+    QFETCH(QString, name);
+    QVERIFY(!IstekVariable(name, 0xFFFFFFFFu, 0xFFFFFFFFu).isValid());
+}
+
+void TestIstekPrint::layoutPath()
+{
+    QCOMPARE(IstekLayoutPath(), layouts_.filePath("Istek.frf"));
+    SetIstekLayoutDir(QString());
+    QCOMPARE(IstekLayoutPath(), ExeDir() + "/Raporlar/Istek.frf");
+}
+
+void TestIstekPrint::previewPrintsTheShownRequest()
+{
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.size(), 1);
+    QCOMPARE(prepared_[0], QString("FORM 1024 AHMET\nU[X|||X||||]\nS[X|||]"));
+    QCOMPARE(titles_[0], QString("İstek Formu"));
+    QCOMPARE(previewTitle_, QString("İstek Formu"));
+    // The form's request stays where it was.
+    QCOMPARE(f.FormNoEdit->text(), QString("1024"));
+    QVERIFY(f.isActiveWindow());
+
+    // The next request, through the menu's "Önizleme".
+    PressKey(Qt::Key_PageDown);
+    preview(f, [&f] { f.OnizlemeItem->trigger(); });
+    QCOMPARE(prepared_.size(), 2);
+    QCOMPARE(prepared_[1], QString("FORM 1025 VELİ\nU[|||||||]\nS[|||]"));
+    QVERIFY(script.shown().isEmpty());
+}
+
+void TestIstekPrint::newRequestMarks()
+{
+    TSIstekForm f;
+    showWindow(f);
+    PressKey(Qt::Key_F1);
+    TypeText("77");
+    PressKey(Qt::Key_Return);
+    TypeText("K1");
+    PressKey(Qt::Key_Return);
+    f.UrunCG->Boxes()[0]->click();
+    f.UrunCG->Boxes()[3]->click();
+    PressKey(Qt::Key_F2);
+    QCOMPARE(db_->scalar("SELECT URUN FROM TEKNIK WHERE FORM_NO = 77").toString(), QString("9"));
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.size(), 1);
+    QCOMPARE(prepared_[0], QString("FORM 77 AHMET\nU[X|||X||||]\nS[|X|X|]"));
+}
+
+void TestIstekPrint::onlyWhileBrowsing()
+{
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    bool opened = false;
+    QObject watch;
+    watchReportWindows(&watch, opened);
+    f.AdiEdit->setFocus();
+    TypeText("X");
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QVERIFY(!f.YazdirBtn->isEnabled());
+    PressKey(Qt::Key_F7);
+    f.OnizlemeItem->trigger();
+    f.DuzenleItem->trigger();
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    QVERIFY(prepared_.isEmpty());
+    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+}
+
+void TestIstekPrint::missingLayout_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("F7") << "F7";
+    QTest::newRow("Önizleme") << "preview";
+    QTest::newRow("Düzenle") << "design";
+}
+
+void TestIstekPrint::missingLayout()
+{
+    QFETCH(QString, command);
+    QTemporaryDir empty;
+    SetIstekLayoutDir(empty.path());
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    bool opened = false;
+    QObject watch;
+    watchReportWindows(&watch, opened);
+    if (command == "F7")
+        PressKey(Qt::Key_F7);
+    else if (command == "preview")
+        f.OnizlemeItem->trigger();
+    else
+        f.DuzenleItem->trigger();
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    QVERIFY(prepared_.isEmpty());
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].text, "Rapor Dosyası Bulunamıyor..\r\n" + empty.path() + "/Istek.frf");
+    QCOMPARE(script.shown()[0].caption, QString(".:: ! ::."));
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    QCOMPARE(script.shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void TestIstekPrint::designerChangeUsedByNextPreview()
+{
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.value(0), QString("FORM 1024 AHMET\nU[X|||X||||]\nS[X|||]"));
+
+    // "Düzenle": the designer opens on the layout file; its change is saved.
+    QString designed;
+    onModal<TReportDesignerForm>(&f, [&designed](TReportDesignerForm* d) {
+        designed = d->SablonEdit->toPlainText();
+        d->SablonEdit->setPlainText("<p>YENİ {{#frDBDataSet1}}{{FORM_NO}}{{/frDBDataSet1}} {{X4}}{{ST1}}</p>");
+        d->Save();
+        d->reject();
+    });
+    f.DuzenleItem->trigger();
+    QCOMPARE(designed, kMarksLayout);
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.size(), 2);
+    QCOMPARE(prepared_[1], QString("YENİ 1024 XX"));
+
+    // Changed on disk by someone else: the next preview reads it again.
+    QVERIFY(writeFile(IstekLayoutPath(), "<p>ÜÇÜNCÜ {{#frDBDataSet1}}{{ADI}}{{/frDBDataSet1}}</p>"));
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.size(), 3);
+    QCOMPARE(prepared_[2], QString("ÜÇÜNCÜ AHMET"));
+    QVERIFY(script.shown().isEmpty());
+}
+
+void TestIstekPrint::brokenLayoutReported()
+{
+    QVERIFY(writeFile(IstekLayoutPath(), "<p>{{#frDBDataSet1}}{{FORM_NO}}</p>"));
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    bool opened = false;
+    QObject watch;
+    onModal<TReportPreviewForm>(&watch, [&opened](TReportPreviewForm* w) {
+        opened = true;
+        w->reject();
+    });
+    PressKey(Qt::Key_F7);
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
+    QCOMPARE(script.shown()[0].caption, ApplicationTitle());
+    QVERIFY(script.shown()[0].text.contains("frDBDataSet1"));
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
+}
+
+void TestIstekPrint::shippedLayout()
+{
+    // The layout beside the program prints the request's own values and marks.
+    SetIstekLayoutDir(QString());
+    QVERIFY(QFileInfo::exists(IstekLayoutPath()));
+    db_->exec({"UPDATE TEKNIK SET SOYADI = 'YILMAZ', YURUN1 = 'GÜÇ KAYNAĞI', YMARKA1 = 'CODEGEN', YADET1 = 2, "
+               "YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
+               "WHERE FORM_NO = 1024"});
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    preview(f, [] { PressKey(Qt::Key_F7); });
+    QCOMPARE(prepared_.size(), 1);
+    const QString page = prepared_[0];
+    QVERIFY2(page.contains("1024"), qPrintable(page));
+    QVERIFY(page.contains("AHMET YILMAZ"));
+    QVERIFY(page.contains("X\tPC\tMonitör\tPrinter\tX\tUPS"));
+    QVERIFY(page.contains("X\tMüşterinin Yerinde\tKendi Teknik Servisimizde"));
+    QVERIFY(page.contains("GÜÇ KAYNAĞI\tCODEGEN\t2\t225,00\t450,00"));
+    QVERIFY(page.contains("700,00 + KDV"));
+    QVERIFY(page.contains("Parça Bekleniyor"));
+    QVERIFY(!page.contains("VELİ"));
+    QVERIFY(script.shown().isEmpty());
+}
+
+QTEST_MAIN(TestIstekPrint)
+#include "tst_istekprint.moc"
