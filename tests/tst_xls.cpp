@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -164,6 +165,35 @@ private slots:
         const SheetText* sheet = findSheet(cells_, QStringLiteral("Türler"));
         QVERIFY(sheet);
         QCOMPARE(cell(*sheet, row, col), shown);
+    }
+
+    // Titles in the bold font, data in the plain one; amounts and dates are
+    // number cells with their formats, not texts.
+    void titlesBoldNumbersAsNumbers()
+    {
+        XlsWriter w;
+        w.addSheet(QStringLiteral("Biçim"), {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih")});
+        w.addRow({QStringLiteral("veri"), 1234.5, QDate(2024, 3, 5)});
+        w.addRow({QStringLiteral("kalın"), 2, QDateTime(QDate(2024, 3, 5), QTime(14, 30))}, true);
+        const QString path = dir_.filePath(QStringLiteral("bicim.xls"));
+        w.save(path);
+        QByteArray html;
+        QString error;
+        QVERIFY2(ConvertWorkbook(path, QStringLiteral("html"), &html, &error), qPrintable(error));
+        const QString text = QString::fromUtf8(html);
+        auto cellOf = [&text](const QString& shown) {
+            const QRegularExpression re(QStringLiteral("<td([^>]*)>(<[^>]*>)*") + QRegularExpression::escape(shown) + QStringLiteral("<"));
+            const auto m = re.match(text);
+            return m.hasMatch() ? m.captured(0) : QString();
+        };
+        for (const QString& title : {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih"), QStringLiteral("kalın")})
+            QVERIFY2(cellOf(title).contains(QStringLiteral("<b>")), qPrintable(title + QLatin1Char(' ') + cellOf(title)));
+        QVERIFY(!cellOf(QStringLiteral("veri")).isEmpty());
+        QVERIFY(!cellOf(QStringLiteral("veri")).contains(QStringLiteral("<b>")));
+        QVERIFY2(cellOf(QStringLiteral("1,234.50")).contains(QStringLiteral("sdval=\"1234.5\"")), qPrintable(cellOf(QStringLiteral("1,234.50"))));
+        QVERIFY(cellOf(QStringLiteral("05.03.2024")).contains(QStringLiteral("sdval=\"45356\"")));
+        QVERIFY(cellOf(QStringLiteral("05.03.2024 14:30")).contains(QStringLiteral("sdval=\"45356.6041666667\"")));
+        QVERIFY(cellOf(QStringLiteral("05.03.2024 14:30")).contains(QStringLiteral("<b>")));
     }
 
     // 70,000 rows with as many different texts: a string table of many records,

@@ -69,21 +69,18 @@ QList<QStringList> ParseCsv(const QString& text)
     return rows;
 }
 
-bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error, int timeoutSeconds)
+namespace {
+
+// Runs one conversion into the folder out; the output log in *log.
+bool runLibreOffice(const QString& path, const QString& convertTo, const QString& work, const QString& out, QString* log,
+                    QString* error, int timeoutSeconds)
 {
-    sheets->clear();
     const QString program = LibreOfficeProgram();
     if (program.isEmpty()) {
         *error = QStringLiteral("LibreOffice is not installed");
         return false;
     }
-    QTemporaryDir work;
-    if (!work.isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    const QString profile = work.filePath(QStringLiteral("profile"));
-    const QString out = work.filePath(QStringLiteral("out"));
+    const QString profile = QDir(work).filePath(QStringLiteral("profile"));
     QDir().mkpath(out);
     QProcess lo;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -92,13 +89,9 @@ bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error,
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     lo.setProcessEnvironment(env);
     lo.setProcessChannelMode(QProcess::MergedChannels);
-    // Separator, quote, UTF-8, first line, -, -, don't quote all, -, cells as
-    // shown, no formulas, keep blanks, every sheet.
     lo.start(program, {QStringLiteral("--headless"), QStringLiteral("--norestore"),
                        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-                       QStringLiteral("--convert-to"),
-                       QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
-                       QStringLiteral("--outdir"), out, path});
+                       QStringLiteral("--convert-to"), convertTo, QStringLiteral("--outdir"), out, path});
     if (!lo.waitForStarted(30000)) {
         *error = QStringLiteral("LibreOffice did not start");
         return false;
@@ -109,7 +102,47 @@ bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error,
         *error = QStringLiteral("LibreOffice timed out");
         return false;
     }
-    const QString log = QString::fromUtf8(lo.readAll());
+    *log = QString::fromUtf8(lo.readAll());
+    return true;
+}
+
+} // namespace
+
+bool ConvertWorkbook(const QString& path, const QString& format, QByteArray* content, QString* error, int timeoutSeconds)
+{
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString out = work.filePath(QStringLiteral("out"));
+    QString log;
+    if (!runLibreOffice(path, format, work.path(), out, &log, error, timeoutSeconds))
+        return false;
+    QFile f(QDir(out).filePath(QFileInfo(path).completeBaseName() + QLatin1Char('.') + format));
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("LibreOffice wrote nothing: %1").arg(log);
+        return false;
+    }
+    *content = f.readAll();
+    return true;
+}
+
+bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error, int timeoutSeconds)
+{
+    sheets->clear();
+    QTemporaryDir work;
+    if (!work.isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString out = work.filePath(QStringLiteral("out"));
+    QString log;
+    // Separator, quote, UTF-8, first line, -, -, don't quote all, -, cells as
+    // shown, no formulas, keep blanks, every sheet.
+    if (!runLibreOffice(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+                        work.path(), out, &log, error, timeoutSeconds))
+        return false;
     // "Writing sheet <name> -> <file>" per sheet, in workbook order.
     static const QRegularExpression line(QStringLiteral("^Writing sheet (.*) -> (.*)$"),
                                          QRegularExpression::MultilineOption);

@@ -19,5 +19,10 @@ QString LibreOfficeProgram();
 // LibreOffice fails, times out or writes nothing. Sheets come in workbook order.
 bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error, int timeoutSeconds = 180);
 
+// Converts the workbook with LibreOffice to another format ("html", "xlsx"...)
+// and returns the written file's content.
+bool ConvertWorkbook(const QString& path, const QString& format, QByteArray* content, QString* error,
+                     int timeoutSeconds = 180);
+
 // Parses CSV text (comma separated, double quotes, quoted line breaks).
 QList<QStringList> ParseCsv(const QString& text);
