@@ -86,7 +86,11 @@ QString escapeHtml(const QString& text)
             out += QLatin1String("<br>");
             break;
         case '\n': out += QLatin1String("<br>"); break;
-        default: out += c;
+        default:
+            // The engine's own marks never come from the data.
+            if (c.unicode() >= 0xE000 && c.unicode() <= 0xE0FF)
+                break;
+            out += c;
         }
     }
     return out;
@@ -709,6 +713,31 @@ struct Break
     int table;     // a table whose body continues, -1 for none
 };
 
+// A block with text and its place in the document, for finding the text of a
+// stretch of the document without walking all of it.
+struct BlockPlace
+{
+    QRectF rect;
+    QTextBlock block;
+};
+
+std::vector<BlockPlace> blockPlaces(const QTextDocument* doc, qreal* maxHeight)
+{
+    std::vector<BlockPlace> places;
+    *maxHeight = 0;
+    const QAbstractTextDocumentLayout* lay = doc->documentLayout();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (!b.layout() || b.length() <= 1)
+            continue;
+        const QRectF r = lay->blockBoundingRect(b);
+        places.push_back({r, b});
+        *maxHeight = std::max(*maxHeight, r.height());
+    }
+    std::stable_sort(places.begin(), places.end(),
+                     [](const BlockPlace& a, const BlockPlace& b) { return a.rect.top() < b.rect.top(); });
+    return places;
+}
+
 struct TableSpan
 {
     qreal top = 0;
@@ -736,6 +765,8 @@ struct TReport::Private
     std::unique_ptr<QTextDocument> body;
     std::vector<Page> pages;
     std::vector<TableSpan> tables;
+    mutable std::vector<BlockPlace> bodyPlaces; // filled when first asked for
+    mutable qreal bodyMaxHeight = 0;
     qreal headerHeight = 0;
     qreal footerHeight = 0;
     mutable std::map<QString, std::unique_ptr<QTextDocument>> bands;
@@ -1081,6 +1112,7 @@ void TReport::Prepare()
     html.remove(kPageToken);
     html.remove(kPagesToken);
     d->bands.clear();
+    d->bodyPlaces.clear();
     d->body = std::make_unique<QTextDocument>();
     d->setUp(*d->body, html, d->content().width());
     const QTextDocument* header = d->band(d->headerHtml, 1, 1);
@@ -1141,13 +1173,13 @@ QString TReport::PageText(int page) const
         QString text;
     };
     std::vector<Piece> pieces;
-    auto collect = [&pieces](const QTextDocument* doc, qreal from, qreal to, qreal shift) {
-        const QAbstractTextDocumentLayout* lay = doc->documentLayout();
-        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-            if (!b.layout() || isTrailingBlock(b))
-                continue;
-            const QRectF r = lay->blockBoundingRect(b);
-            if (r.bottom() < from || r.top() > to)
+    auto collect = [&pieces](const std::vector<BlockPlace>& blocks, qreal maxHeight, qreal from, qreal to, qreal shift) {
+        auto first = std::lower_bound(blocks.begin(), blocks.end(), from - maxHeight - 1,
+                                      [](const BlockPlace& p, qreal y) { return p.rect.top() < y; });
+        for (auto it = first; it != blocks.end() && it->rect.top() <= to; ++it) {
+            const QTextBlock& b = it->block;
+            const QRectF& r = it->rect;
+            if (r.bottom() < from)
                 continue;
             for (int i = 0; i < b.layout()->lineCount(); ++i) {
                 const QTextLine line = b.layout()->lineAt(i);
@@ -1165,15 +1197,22 @@ QString TReport::PageText(int page) const
     };
     const int pages = PageCount();
     const QRectF area = d->content();
-    if (const QTextDocument* h = d->band(d->headerHtml, page + 1, pages))
-        collect(h, 0, 1e12, area.top());
+    qreal maxHeight = 0;
+    if (const QTextDocument* h = d->band(d->headerHtml, page + 1, pages)) {
+        const auto places = blockPlaces(h, &maxHeight);
+        collect(places, maxHeight, 0, 1e12, area.top());
+    }
+    if (d->bodyPlaces.empty() && d->body)
+        d->bodyPlaces = blockPlaces(d->body.get(), &d->bodyMaxHeight);
     qreal y = area.top() + d->headerHeight;
     for (const Slice& s : d->pages[size_t(page)].slices) {
-        collect(d->body.get(), s.top, s.bottom, y - s.top);
+        collect(d->bodyPlaces, d->bodyMaxHeight, s.top, s.bottom, y - s.top);
         y += s.bottom - s.top;
     }
-    if (const QTextDocument* f = d->band(d->footerHtml, page + 1, pages))
-        collect(f, 0, 1e12, area.bottom() - d->footerHeight);
+    if (const QTextDocument* f = d->band(d->footerHtml, page + 1, pages)) {
+        const auto places = blockPlaces(f, &maxHeight);
+        collect(places, maxHeight, 0, 1e12, area.bottom() - d->footerHeight);
+    }
     std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
         if (std::abs(a.y - b.y) > 2)
             return a.y < b.y;
