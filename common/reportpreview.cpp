@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -381,6 +383,8 @@ TReportDesignerForm::TReportDesignerForm(const QString& layoutPath, const QList<
     updateCaption();
     SablonEditCursorMove();
     fitToScreen(this, 0.9);
+    split->setSizes({width() / 2, width() / 2});
+    left->setSizes({height() * 3 / 4, height() / 4});
     RefreshPreview();
     Preview->fitToWidth();
 }
@@ -412,6 +416,10 @@ bool TReportDesignerForm::RefreshPreview()
 {
     YenileTimer->stop();
     report_.SetTemplate(SablonEdit->toPlainText());
+    QElapsedTimer took;
+    took.start();
+    // A long report waits longer after a key, so typing stays smooth.
+    auto pace = qScopeGuard([&] { YenileTimer->setInterval(int(std::clamp<qint64>(2 * took.elapsed(), 400, 3000))); });
     try {
         report_.Prepare();
     } catch (const ReportError& e) {

@@ -91,7 +91,8 @@ public:
     QPushButton* KaydetBtn;
     QPushButton* OnizlemeBtn;
     QPushButton* KapatBtn;
-    // Restarted by every change of the text; refreshes the preview when it runs out.
+    // Restarted by every change of the text; refreshes the preview when it runs
+    // out (after 0.4 s, longer for reports that take long to prepare).
     QTimer* YenileTimer;
 
     bool Modified() const;
