@@ -4,7 +4,9 @@
 #include "common/dbinputs.h"
 #include "common/handover.h"
 #include "common/messages.h"
+#include "common/reportengine.h"
 #include "common/utils.h"
+#include "common/xlswriter.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
@@ -13,6 +15,11 @@
 #include "servicecalls/elemansecform.h"
 
 #include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLCDNumber>
@@ -101,11 +108,11 @@ TServisForm::TServisForm(QWidget* parent)
     KontrolBTN->setToolTip(QStringLiteral("Tamamlanmamış Servisleri Araştırır.."));
     RaporBtn = AddCommand(QStringLiteral("RaporBtn"), QStringLiteral("Rapor"));
     RaporMenu = new QMenu(this);
-    RaporMenu->addAction(QStringLiteral("Önizleme"), this, [this] { OpenReportCommand(0); });
-    RaporMenu->addAction(QStringLiteral("Düzenle"), this, [this] { OpenReportCommand(1); });
+    RaporMenu->addAction(QStringLiteral("Önizleme"), this, [this] { Msg::Guard([this] { OnizlemeClick(); }); });
+    RaporMenu->addAction(QStringLiteral("Düzenle"), this, [this] { Msg::Guard([this] { DuzenleClick(); }); });
     RaporMenu->addSeparator();
-    RaporMenu->addAction(QStringLiteral("Export to Html"), this, [this] { OpenReportCommand(2); });
-    RaporMenu->addAction(QStringLiteral("Export to Excel"), this, [this] { OpenReportCommand(3); });
+    RaporMenu->addAction(QStringLiteral("Export to Html"), this, [this] { Msg::Guard([this] { HtmlExportClick(); }); });
+    RaporMenu->addAction(QStringLiteral("Export to Excel"), this, [this] { Msg::Guard([this] { ExcelExportClick(); }); });
     connect(RaporBtn, &QPushButton::clicked, this,
             [this] { RaporMenu->popup(RaporBtn->mapToGlobal(QPoint(0, RaporBtn->height()))); });
     connect(KontrolBTN, &QPushButton::clicked, this, [this] { Msg::Guard([this] { KontrolBTNClick(); }); });
@@ -758,7 +765,128 @@ void TServisForm::TariheDevretItemClick()
     CarryOverCurrent(QDate::fromString(text, QStringLiteral("dd.MM.yyyy")), text);
 }
 
-void TServisForm::OpenReportCommand(int)
+// ----------------------------------------------------------------- output
+
+std::function<QString(QWidget*, const QString&, const QString&, const QString&)> TServisForm::AskSaveFile =
+    [](QWidget* parent, const QString& title, const QString& filter, const QString& suffix) {
+        QFileDialog dlg(parent, title, QString(), filter);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setDefaultSuffix(suffix);
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return QString();
+        return dlg.selectedFiles().first();
+    };
+
+std::function<void(const QString&)> TServisForm::OpenDocument = [](const QString& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+};
+
+const QList<QPair<QString, QString>> TServisForm::kExcelColumns = {
+    {QStringLiteral("TARIH"), QStringLiteral("Tarih")},
+    {QStringLiteral("CARI_KODU"), QStringLiteral("Cari Kodu")},
+    {QStringLiteral("ADI"), QStringLiteral("Adı / Firma")},
+    {QStringLiteral("SOYADI"), QStringLiteral("Soyadı")},
+    {QStringLiteral("TELEFON"), QStringLiteral("Telefon")},
+    {QStringLiteral("ADRES"), QStringLiteral("Adres")},
+    {QStringLiteral("SORUN"), QStringLiteral("Sorun")},
+    {QStringLiteral("SAAT"), QStringLiteral("Gidilecek Saat")},
+    {QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("Servis Elemanı")},
+    {QStringLiteral("DURUM"), QStringLiteral("Servis Durumu")},
+    {QStringLiteral("SONUC"), QStringLiteral("Sonuç")},
+    {QStringLiteral("ACIKLAMA"), QStringLiteral("Açıklama")},
+    {QStringLiteral("DEVIR_TARIHI"), QStringLiteral("Devir Tarihi")},
+    {QStringLiteral("KAYIT_ZAMANI"), QStringLiteral("Kayıt Zamanı")},
+    {QStringLiteral("SERVIS_EKLEYEN"), QStringLiteral("Servisi Ekleyen")}};
+
+QString TServisForm::LayoutDir;
+
+QString TServisForm::ReportLayoutPath()
 {
-    Msg::Information(QStringLiteral("Bu bölüm henüz hazırlanıyor."), QStringLiteral(".:: :) ::."));
+    const QString dir = LayoutDir.isEmpty() ? QDir(ExeDir()).filePath(QStringLiteral("Raporlar")) : LayoutDir;
+    return QDir(dir).filePath(QStringLiteral("SRapor.frf"));
+}
+
+bool TServisForm::ReportLayoutThere()
+{
+    const QString path = ReportLayoutPath();
+    if (QFileInfo::exists(path))
+        return true;
+    Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor..\n") + QDir::toNativeSeparators(path), kInfo);
+    return false;
+}
+
+namespace {
+
+QList<ReportDataSet> callList()
+{
+    return {ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), DM->ServisTB)};
+}
+
+QString stateCaption(const QString& durum)
+{
+    static const QStringList names = {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"),
+                                      QStringLiteral("Olumsuz"), QStringLiteral("Servisde"),
+                                      QStringLiteral("Devredildi")};
+    const int i = durum.toInt();
+    return i >= 1 && i <= names.size() ? names[i - 1] : durum;
+}
+
+} // namespace
+
+void TServisForm::OnizlemeClick()
+{
+    if (!ReportLayoutThere())
+        return;
+    ShowReportPreview(ReportLayoutPath(), callList(), {}, QStringLiteral("Servis Listesi - ") + WorkDateText(), this);
+}
+
+void TServisForm::DuzenleClick()
+{
+    if (!ReportLayoutThere())
+        return;
+    DesignReport(ReportLayoutPath(), callList(), {}, this);
+}
+
+void TServisForm::HtmlExportClick()
+{
+    const QString target = AskSaveFile(this, QStringLiteral("Html Olarak Kaydet"),
+                                       QStringLiteral("Html Dosyalar (*.html)"), QStringLiteral("html"));
+    if (target.isEmpty())
+        return;
+    if (!ReportLayoutThere())
+        return;
+    ExportReportHtml(ReportLayoutPath(), callList(), {}, target);
+}
+
+void TServisForm::ExcelExportClick()
+{
+    const QString target = AskSaveFile(this, QStringLiteral("Excel Olarak Kaydet"),
+                                       QStringLiteral("Excel Dosyası (*.xls)"), QStringLiteral("xls"));
+    if (target.isEmpty())
+        return;
+    if (!ReportLayoutThere())
+        return;
+    // The rows of the list, in its order, with the call's columns a user
+    // needs; the state by its caption.
+    TDataSet* t = DM->ServisTB;
+    QStringList titles;
+    QList<int> fields;
+    QList<XlsWriter::Kind> kinds;
+    for (const auto& [field, title] : kExcelColumns) {
+        titles << title;
+        fields << t->FieldByName(field)->Index();
+        kinds << (field == QLatin1String("KAYIT_ZAMANI") ? XlsWriter::Kind::Text : XlsWriter::Kind::Auto);
+    }
+    XlsWriter w;
+    w.addSheet(QStringLiteral("Servis Listesi"), titles, kinds);
+    const int durum = t->FieldByName(QStringLiteral("DURUM"))->Index();
+    for (int r = 0; r < t->RecordCount(); ++r) {
+        QVariantList row;
+        for (int c : fields)
+            row << (c == durum ? QVariant(stateCaption(t->CellValue(r, c).toString())) : t->CellValue(r, c));
+        w.addRow(row);
+    }
+    w.save(target);
+    OpenDocument(target);
 }

@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 class QAction;
 class QLCDNumber;
 class QMenu;
@@ -66,6 +68,23 @@ public:
     QAction* TariheDevretItem;
     QAction* DevirBilgiItem;
 
+    // How the report commands ask for a target file and open a written
+    // spreadsheet; tests replace them.
+    static std::function<QString(QWidget* parent, const QString& title, const QString& filter,
+                                 const QString& suffix)>
+        AskSaveFile;
+    static std::function<void(const QString& path)> OpenDocument;
+    // The layout of the call list: Raporlar/SRapor.frf beside the program,
+    // or in LayoutDir when set (tests).
+    static QString LayoutDir;
+    static QString ReportLayoutPath();
+    void OnizlemeClick();
+    void DuzenleClick();
+    void HtmlExportClick();
+    void ExcelExportClick();
+    // The columns of the spreadsheet export: field and Turkish title.
+    static const QList<QPair<QString, QString>> kExcelColumns;
+
     // The last valid work date.
     QDate WorkDate() const { return workDate_; }
     void SetWorkDate(const QDate& date);
@@ -102,7 +121,7 @@ protected:
 private:
     void ShowCounter();
     void CarryOverCurrent(const QDate& target, const QString& shownDate);
-    void OpenReportCommand(int which);
+    bool ReportLayoutThere();
 
     QDate workDate_;
     QString lastDateText_;

@@ -1,0 +1,288 @@
+// The call list's looks and output: state colours, the pop-up's information
+// line, the "Rapor" commands with their files, and the missing layout.
+#include <QtTest>
+
+#include "common/dbcontrols.h"
+#include "common/messages.h"
+#include "common/placement.h"
+#include "data/dm.h"
+#include "servicecalls/servisform.h"
+#include "sheetcheck.h"
+#include "testdb.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+
+class TestServisList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void stateColours_data();
+    void stateColours();
+    void listShowsColoursAndLegend();
+    void informationLine();
+    void htmlExportOfADay();
+    void excelExportOfADay();
+    void missingLayout_data();
+    void missingLayout();
+    void cancelledDialogWritesNothing();
+
+private:
+    std::unique_ptr<TServisForm> open();
+
+    QTemporaryDir settings_;
+    QTemporaryDir files_;
+    std::unique_ptr<TestDb> db_;
+    std::unique_ptr<TDM> dm_;
+    std::unique_ptr<Msg::Script> script_;
+    QString chosenFile_;
+    QStringList opened_;
+    QStringList asked_;
+};
+
+void TestServisList::initTestCase()
+{
+    PrepareTestEnvironment();
+    SetSettingsDir(settings_.path());
+    TServisForm::AskSaveFile = [this](QWidget*, const QString& title, const QString& filter, const QString& suffix) {
+        asked_ << title + "|" + filter + "|" + suffix;
+        return chosenFile_;
+    };
+    TServisForm::OpenDocument = [this](const QString& path) { opened_ << path; };
+}
+
+void TestServisList::init()
+{
+    db_ = std::make_unique<TestDb>();
+    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, SORUN, SAAT, SERVIS_ELAMANI, SONUC, ADRES, "
+               "TARIH, KAYIT_ZAMANI, DURUM) VALUES ('A1', 'AYŞE', 'ÇELİK', '0312 111', 'YAZICI', '10:00', "
+               "'AHMET , ZEYNEP', 'TONER <DEĞİŞTİ> & \"TEST\"', 'ATATÜRK BLV.', '05.03.2008', '04.03.2008 09:15', '3')",
+               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '05.03.2008', '1')",
+               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
+               "VALUES ('C3', 'CEM', '05.03.2008', '6', '07.03.2008')"});
+    dm_ = db_->connect();
+    script_ = std::make_unique<Msg::Script>();
+    chosenFile_.clear();
+    opened_.clear();
+    asked_.clear();
+    TServisForm::LayoutDir.clear();
+}
+
+void TestServisList::cleanup()
+{
+    script_.reset();
+    dm_.reset();
+    db_.reset();
+}
+
+std::unique_ptr<TServisForm> TestServisList::open()
+{
+    auto f = std::make_unique<TServisForm>();
+    f->show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(f.get())); }();
+    QTest::qWait(20);
+    // (The quiet check on showing asked about the waiting call; declined.)
+    script_->clear();
+    f->SetWorkDate(QDate(2008, 3, 5));
+    return f;
+}
+
+void TestServisList::stateColours_data()
+{
+    QTest::addColumn<QString>("durum");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<QColor>("background"); // invalid: the list's own
+    QTest::addColumn<QColor>("text");       // invalid: the list's own
+    const QColor none;
+    const QColor red(255, 0, 0), white(255, 255, 255);
+    QTest::newRow("waiting") << "1" << false << none << none;
+    QTest::newRow("waiting selected") << "1" << true << none << white;
+    QTest::newRow("cancelled") << "2" << false << QColor(252, 230, 216) << none;
+    QTest::newRow("cancelled selected") << "2" << true << QColor(252, 230, 216) << red;
+    QTest::newRow("done") << "3" << false << QColor(221, 221, 255) << none;
+    QTest::newRow("done selected") << "3" << true << QColor(221, 221, 255) << red;
+    QTest::newRow("unsuccessful") << "4" << false << QColor(255, 255, 0) << none;
+    QTest::newRow("on site selected") << "5" << true << QColor(249, 188, 250) << red;
+    QTest::newRow("carried over") << "6" << false << QColor(220, 245, 216) << none;
+    QTest::newRow("carried over selected") << "6" << true << QColor(220, 245, 216) << red;
+    QTest::newRow("unknown state") << "9" << false << none << none;
+}
+
+void TestServisList::stateColours()
+{
+    QFETCH(QString, durum);
+    QFETCH(bool, selected);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QColor bg, fg;
+    StateRowColors(durum, selected, bg, fg);
+    QCOMPARE(bg, background);
+    QCOMPARE(fg, text);
+}
+
+void TestServisList::listShowsColoursAndLegend()
+{
+    auto f = open();
+    QAbstractItemModel* m = f->RxDBGrid1->model();
+    QCOMPARE(m->rowCount(), 3);
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        titles << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(m->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                 Qt::Alignment(Qt::AlignCenter));
+    }
+    QCOMPARE(titles, QStringList({"ADI", "SOYADI", "TELEFON", "SORUN", "SERVİS ELAMANI", "SONUÇ"}));
+    // Every cell of a row takes its state colour; the current row's text is red
+    // (white for a waiting call).
+    dm_->ServisTB->First();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        QCOMPARE(m->index(0, c).data(Qt::BackgroundRole).value<QColor>(), QColor(221, 221, 255));
+        QCOMPARE(m->index(0, c).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+        QCOMPARE(m->index(2, c).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 245, 216));
+        QVERIFY(!m->index(2, c).data(Qt::ForegroundRole).isValid());
+    }
+    dm_->ServisTB->Next();
+    QVERIFY(!m->index(1, 0).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
+    QVERIFY(!m->index(0, 0).data(Qt::ForegroundRole).isValid());
+    // What the list draws: the selected row keeps its state colour.
+    dm_->ServisTB->First();
+    const QImage shot = f->RxDBGrid1->viewport()->grab().toImage();
+    const QRect cell = f->RxDBGrid1->visualRect(m->index(0, 1));
+    QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), QColor(221, 221, 255));
+    // The legend.
+    QStringList legend;
+    for (const char* d : {"2", "3", "6", "4", "5"}) {
+        auto* l = f->findChild<QLabel*>(QString("Legend") + d);
+        QVERIFY(l);
+        legend << l->text();
+    }
+    QCOMPARE(legend, QStringList({"İptal", "Tamam", "Devredildi", "Olumsuz", "Servisde"}));
+}
+
+void TestServisList::informationLine()
+{
+    auto f = open();
+    QCOMPARE(f->DevirBilgiItem->text(), QString("Devreden Tarih : "));
+    const QAbstractItemModel* m = f->RxDBGrid1->model();
+    // A right click on the carried call, then on one never carried.
+    f->ShowPopupMenu(f->RxDBGrid1->visualRect(m->index(2, 0)).center());
+    QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : 07.03.2008"));
+    QCOMPARE(dm_->ServisTB->RecNo(), 3);
+    f->PopupMenu1->close();
+    f->ShowPopupMenu(f->RxDBGrid1->visualRect(m->index(0, 0)).center());
+    QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : "));
+    f->PopupMenu1->close();
+    QStringList items;
+    for (QAction* a : f->RaporMenu->actions())
+        items << (a->isSeparator() ? QString("-") : a->text());
+    QCOMPARE(items, QStringList({"Önizleme", "Düzenle", "-", "Export to Html", "Export to Excel"}));
+}
+
+void TestServisList::htmlExportOfADay()
+{
+    auto f = open();
+    chosenFile_ = files_.filePath("gun.html");
+    f->HtmlExportClick();
+    QCOMPARE(asked_, QStringList({"Html Olarak Kaydet|Html Dosyalar (*.html)|html"}));
+    QVERIFY(script_->shown().isEmpty());
+    QFile file(chosenFile_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    for (const char* s : {"AYŞE", "ÇELİK", "BERK", "CEM", "AHMET , ZEYNEP", "Devredildi", "Tamam", "Bekliyor"})
+        QVERIFY2(html.contains(QString::fromUtf8(s)), s);
+    // Texts are escaped, never taken as markup.
+    QVERIFY(html.contains("TONER &lt;DEĞİŞTİ&gt; &amp; &quot;TEST&quot;"));
+    QVERIFY(!html.contains("<DEĞİŞTİ>"));
+}
+
+void TestServisList::excelExportOfADay()
+{
+    if (LibreOfficeProgram().isEmpty())
+        QSKIP("LibreOffice is needed to read the workbook back");
+    auto f = open();
+    chosenFile_ = files_.filePath("gun.xls");
+    f->ExcelExportClick();
+    QCOMPARE(asked_, QStringList({"Excel Olarak Kaydet|Excel Dosyası (*.xls)|xls"}));
+    QCOMPARE(opened_, QStringList({chosenFile_}));
+    QList<SheetText> sheets;
+    QString error;
+    QVERIFY2(ReadWorkbook(chosenFile_, &sheets, &error), qPrintable(error));
+    QCOMPARE(sheets.size(), 1);
+    const QList<QStringList>& rows = sheets[0].rows;
+    QCOMPARE(rows.size(), 4);
+    QStringList titles;
+    for (const auto& c : TServisForm::kExcelColumns)
+        titles << c.second;
+    QCOMPARE(rows[0].mid(0, titles.size()), titles);
+    // The first call, cell by cell.
+    const QStringList& first = rows[1];
+    QCOMPARE(first.value(0), QString("05.03.2008"));
+    QCOMPARE(first.value(1), QString("A1"));
+    QCOMPARE(first.value(2), QString("AYŞE"));
+    QCOMPARE(first.value(3), QString("ÇELİK"));
+    QCOMPARE(first.value(4), QString("0312 111"));
+    QCOMPARE(first.value(5), QString("ATATÜRK BLV."));
+    QCOMPARE(first.value(6), QString("YAZICI"));
+    QCOMPARE(first.value(7), QString("10:00"));
+    QCOMPARE(first.value(8), QString("AHMET , ZEYNEP"));
+    QCOMPARE(first.value(9), QString("Tamam"));
+    QCOMPARE(first.value(10), QString("TONER <DEĞİŞTİ> & \"TEST\""));
+    QCOMPARE(first.value(13), QString("04.03.2008 09:15"));
+    QCOMPARE(rows[2].value(9), QString("Bekliyor"));
+    QCOMPARE(rows[3].value(9), QString("Devredildi"));
+    QCOMPARE(rows[3].value(12), QString("07.03.2008"));
+}
+
+void TestServisList::missingLayout_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("Önizleme") << 0;
+    QTest::newRow("Düzenle") << 1;
+    QTest::newRow("Export to Html") << 2;
+    QTest::newRow("Export to Excel") << 3;
+}
+
+void TestServisList::missingLayout()
+{
+    QFETCH(int, command);
+    TServisForm::LayoutDir = files_.filePath("bos");
+    auto f = open();
+    chosenFile_ = files_.filePath(command == 2 ? "x.html" : "x.xls");
+    switch (command) {
+    case 0: f->OnizlemeClick(); break;
+    case 1: f->DuzenleClick(); break;
+    case 2: f->HtmlExportClick(); break;
+    default: f->ExcelExportClick(); break;
+    }
+    // The exports ask for the file first, then miss the layout.
+    QCOMPARE(asked_.size(), command >= 2 ? 1 : 0);
+    QCOMPARE(script_->shown().size(), 1);
+    QCOMPARE(script_->shown()[0].text,
+             "Rapor Dosyası Bulunamıyor..\n" + QDir::toNativeSeparators(files_.filePath("bos/SRapor.frf")));
+    QCOMPARE(script_->shown()[0].caption, QString(".:: ! ::."));
+    QCOMPARE(script_->shown()[0].icon, QMessageBox::Warning);
+    QVERIFY(!QFileInfo::exists(chosenFile_));
+    QVERIFY(opened_.isEmpty());
+}
+
+void TestServisList::cancelledDialogWritesNothing()
+{
+    TServisForm::LayoutDir = files_.filePath("bos");
+    auto f = open();
+    chosenFile_.clear(); // the user cancels
+    f->HtmlExportClick();
+    f->ExcelExportClick();
+    QCOMPARE(asked_.size(), 2);
+    QVERIFY(script_->shown().isEmpty());
+    QVERIFY(opened_.isEmpty());
+}
+
+QTEST_MAIN(TestServisList)
+#include "tst_servislist.moc"
