@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTime>
 #include <QToolButton>
@@ -153,7 +154,12 @@ TSIstekForm::TSIstekForm(QWidget* parent) : TRecordForm(DM->TeknikDS, istekTexts
 
     FirstInput = FormNoEdit;
     setWindowTitle(ApplicationCaption());
-    resize(1200, 900);
+    // Maximised; the normal size fills the screen as well (also where no
+    // window manager maximises).
+    if (QScreen* sc = screen())
+        setGeometry(sc->availableGeometry());
+    else
+        resize(1200, 900);
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -290,6 +296,7 @@ void TSIstekForm::BuildBody()
     AdresLabel = makeLabel(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), customer,
                            Qt::AlignRight | Qt::AlignTop);
     AdresMemo = memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), 3);
+    AdresMemo->setFixedHeight(AdresMemo->minimumHeight());
     VergiLabel = makeLabel(QStringLiteral("Vergi Daire / No : "), QStringLiteral("VergiLabel"), customer);
     VergiEdit = edit(QStringLiteral("VergiEdit"), QStringLiteral("VARGI_DAIRESI_NO"));
     cg->addWidget(FormNoLabel, 0, 0);
@@ -307,8 +314,8 @@ void TSIstekForm::BuildBody()
     cg->addWidget(VergiLabel, 6, 0);
     cg->addWidget(VergiEdit, 6, 1);
     cg->setColumnStretch(1, 1);
-    cg->setRowStretch(5, 1);
-    top->addWidget(customer, 5);
+    cg->setRowStretch(7, 1);
+    top->addWidget(customer, 4);
 
     QFrame* intake = makePanel(Body);
     intake->setObjectName(QStringLiteral("KabulPanel"));
@@ -339,62 +346,56 @@ void TSIstekForm::BuildBody()
                                2, intake);
     UrunCG->setObjectName(QStringLiteral("UrunCG"));
     UrunCG->Bind(ds, QStringLiteral("URUN"));
+    DigerUrunLabel = makeLabel(QStringLiteral("Diğer Ürünler"), QStringLiteral("DigerUrunLabel"), intake,
+                               Qt::AlignLeft | Qt::AlignBottom);
+    DigerUrunMemo = memo(QStringLiteral("DigerUrunMemo"), QStringLiteral("DIGER_URUN"), 3);
+    DigerUrunMemo->setFixedHeight(DigerUrunMemo->minimumHeight());
     ig->addLayout(when, 0, 0);
     ig->addWidget(DurumuRG, 1, 0);
     ig->addWidget(UrunCG, 2, 0);
-    ig->setRowStretch(3, 1);
+    ig->addWidget(DigerUrunLabel, 3, 0);
+    ig->addWidget(DigerUrunMemo, 4, 0);
+    ig->setRowStretch(5, 1);
     top->addWidget(intake, 3);
 
+    // ---- who brought and took the device, how it is serviced and shipped
     QFrame* device = makePanel(Body);
     device->setObjectName(QStringLiteral("CihazPanel"));
     QGridLayout* dg = panelGrid(device);
-    DigerUrunLabel = makeLabel(QStringLiteral("Diğer Ürünler"), QStringLiteral("DigerUrunLabel"), device,
-                               Qt::AlignLeft | Qt::AlignBottom);
-    DigerUrunMemo = memo(QStringLiteral("DigerUrunMemo"), QStringLiteral("DIGER_URUN"), 3);
     GetirenLabel = makeLabel(QStringLiteral("Getiren Kişi : "), QStringLiteral("GetirenLabel"), device);
     GetirenEdit = edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
     TeslimAlanLabel = makeLabel(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"), device);
     TeslimAlanCombo = staff(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"));
-    dg->addWidget(DigerUrunLabel, 0, 0, 1, 2);
-    dg->addWidget(DigerUrunMemo, 1, 0, 1, 2);
-    dg->addWidget(GetirenLabel, 2, 0);
-    dg->addWidget(GetirenEdit, 2, 1);
-    dg->addWidget(TeslimAlanLabel, 3, 0);
-    dg->addWidget(TeslimAlanCombo, 3, 1);
-    dg->setColumnStretch(1, 1);
-    dg->setRowStretch(1, 1);
-    top->addWidget(device, 4);
-    body->addLayout(top);
-
-    // ---- how the device is serviced and shipped
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(8);
     ServisTanimiCG = new TDBCheckGroup(QStringLiteral("Servis Tanımı"),
                                        {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
                                         QStringLiteral("Normal Mesai Saatlerinde"),
                                         QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
                                         QStringLiteral("Merkez Servise Gönderildi.")},
-                                       3, Body);
+                                       1, device);
     ServisTanimiCG->setObjectName(QStringLiteral("ServisTanimiCG"));
     ServisTanimiCG->Bind(ds, QStringLiteral("SERVIS_TANIMI"));
-    middle->addWidget(ServisTanimiCG, 3);
-
-    QFrame* cargo = makePanel(Body);
-    cargo->setObjectName(QStringLiteral("KargoPanel"));
-    QGridLayout* kg = panelGrid(cargo);
-    KargoLabel = makeLabel(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"), cargo);
+    KargoLabel = makeLabel(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"), device);
     KargoEdit = edit(QStringLiteral("KargoEdit"), QStringLiteral("KARGO"));
-    KargoFaturaLabel = makeLabel(QStringLiteral("Fat.No/Tarih : "), QStringLiteral("KargoFaturaLabel"), cargo);
+    KargoFaturaLabel = makeLabel(QStringLiteral("Fat.No/Tarih : "), QStringLiteral("KargoFaturaLabel"), device);
     KargoFaturaEdit = edit(QStringLiteral("KargoFaturaEdit"), QStringLiteral("KARGO_FATURA_NO"));
     KargoTarihiEdit = date(QStringLiteral("KargoTarihiEdit"), QStringLiteral("KARGO_TARIHI"));
-    kg->addWidget(KargoLabel, 0, 0);
-    kg->addWidget(KargoEdit, 0, 1, 1, 2);
-    kg->addWidget(KargoFaturaLabel, 1, 0);
-    kg->addWidget(KargoFaturaEdit, 1, 1);
-    kg->addWidget(KargoTarihiEdit, 1, 2);
-    kg->setColumnStretch(1, 1);
-    middle->addWidget(cargo, 2);
-    body->addLayout(middle);
+    auto* invoice = new QHBoxLayout;
+    invoice->setSpacing(4);
+    invoice->addWidget(KargoFaturaEdit, 1);
+    invoice->addWidget(KargoTarihiEdit);
+    dg->addWidget(GetirenLabel, 0, 0);
+    dg->addWidget(GetirenEdit, 0, 1);
+    dg->addWidget(TeslimAlanLabel, 1, 0);
+    dg->addWidget(TeslimAlanCombo, 1, 1);
+    dg->addWidget(ServisTanimiCG, 2, 0, 1, 2);
+    dg->addWidget(KargoLabel, 3, 0);
+    dg->addWidget(KargoEdit, 3, 1);
+    dg->addWidget(KargoFaturaLabel, 4, 0);
+    dg->addLayout(invoice, 4, 1);
+    dg->setColumnStretch(1, 1);
+    dg->setRowStretch(6, 1);
+    top->addWidget(device, 5);
+    body->addLayout(top);
 
     // ---- the fault and the work done
     auto* texts = new QGridLayout;
@@ -507,6 +508,11 @@ void TSIstekForm::BuildBody()
                                 {0, 1, 2, 3, 4, 5, 6}, 7, Body);
     SonucRG->setObjectName(QStringLiteral("SonucRG"));
     SonucRG->Bind(ds, QStringLiteral("SONUC"));
+    // The seven options side by side at their natural widths.
+    if (auto* sg = qobject_cast<QGridLayout*>(SonucRG->layout())) {
+        sg->setHorizontalSpacing(28);
+        sg->setColumnStretch(7, 1);
+    }
     body->addWidget(SonucRG);
 
     connect(CariAraBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { CariAraBtnClick(); }); });
