@@ -710,10 +710,9 @@ void TServisForm::ShowPopupMenu(const QPoint& pos)
 
 void TServisForm::CarryOverCurrent(const QDate& target, const QString& shownDate)
 {
-    TDataSet* t = DM->ServisTB;
     if (!ConfirmCarryOver(shownDate))
         return;
-    CarryOverTableRow(t, target);
+    CarryOverTableRow(DM->ServisTB, target);
 }
 
 namespace {
@@ -735,30 +734,31 @@ QString refusal(const QString& durum)
 
 } // namespace
 
-void TServisForm::YarinaDevretItemClick()
+bool TServisForm::CurrentCallCarriable()
 {
     TDataSet* t = DM->ServisTB;
     if (!t->Active() || t->RecordCount() == 0 || t->Editing())
-        return;
+        return false;
     const QString no = refusal(t->FieldByName(QStringLiteral("DURUM"))->AsString());
     if (!no.isEmpty()) {
         Msg::Information(no, kInfo);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TServisForm::YarinaDevretItemClick()
+{
+    if (!CurrentCallCarriable())
+        return;
     const QDate d = workDate_.addDays(1);
     CarryOverCurrent(d, d.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
 void TServisForm::TariheDevretItemClick()
 {
-    TDataSet* t = DM->ServisTB;
-    if (!t->Active() || t->RecordCount() == 0 || t->Editing())
+    if (!CurrentCallCarriable())
         return;
-    const QString no = refusal(t->FieldByName(QStringLiteral("DURUM"))->AsString());
-    if (!no.isEmpty()) {
-        Msg::Information(no, kInfo);
-        return;
-    }
     const QString text = AskCarryOverDate(workDate_, this);
     if (text.isEmpty())
         return;

@@ -121,6 +121,9 @@ protected:
 private:
     void ShowCounter();
     void CarryOverCurrent(const QDate& target, const QString& shownDate);
+    // The current call may be carried over from the list (a message says why
+    // not when its state forbids it).
+    bool CurrentCallCarriable();
     bool ReportLayoutThere();
 
     QDate workDate_;

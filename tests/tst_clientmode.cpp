@@ -117,20 +117,7 @@ void TestClientMode::cleanupTestCase()
 
 QVariant TestClientMode::scalar(const QString& sql) const
 {
-    fb::Connection con;
-    fb::ConnectParams p;
-    p.database = database_;
-    con.attach(p);
-    fb::Transaction tr(con);
-    fb::Statement st(tr);
-    st.prepare(sql);
-    st.execute();
-    QVariant v;
-    if (st.fetch())
-        v = st.value(0);
-    st.closeCursor();
-    tr.commit();
-    return v;
+    return ScalarOf(database_, sql);
 }
 
 void TestClientMode::connectSaveAndSeeFromSecondAttachment()

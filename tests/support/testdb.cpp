@@ -67,11 +67,11 @@ void TestDb::exec(const QStringList& statements) const
     tr.commit();
 }
 
-QVariant TestDb::scalar(const QString& sql) const
+QVariant ScalarOf(const QString& database, const QString& sql)
 {
     fb::Connection con;
     fb::ConnectParams p;
-    p.database = path_;
+    p.database = database;
     con.attach(p);
     fb::Transaction tr(con);
     fb::Statement st(tr);
@@ -83,4 +83,9 @@ QVariant TestDb::scalar(const QString& sql) const
     st.closeCursor();
     tr.commit();
     return v;
+}
+
+QVariant TestDb::scalar(const QString& sql) const
+{
+    return ScalarOf(path_, sql);
 }

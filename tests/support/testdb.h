@@ -3,6 +3,7 @@
 // schema.sql, in a temporary folder of its own.
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 
@@ -12,6 +13,10 @@ class TDM;
 // Call once before anything touches the database (the Qt Test main does it
 // through KOVANET_TEST_MAIN).
 void PrepareTestEnvironment();
+
+// The first column of the first row of a select, through an attachment of
+// its own to the database (a file or host:path; sees only committed data).
+QVariant ScalarOf(const QString& database, const QString& sql);
 
 class TestDb
 {
