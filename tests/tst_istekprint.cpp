@@ -12,6 +12,8 @@
 #include "common/utils.h"
 #include "data/dm.h"
 #include "keys.h"
+#include "pdftext.h"
+#include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/sistekform.h"
 #include "testdb.h"
@@ -135,6 +137,7 @@ private slots:
     void designerChangeUsedByNextPreview();
     void brokenLayoutReported();
     void shippedLayout();
+    void intakeByKeyboardFoundAgainAndPrinted();
 
 private:
     // Presses F7 (or runs the command) and closes the preview once it is up.
@@ -391,6 +394,97 @@ void TestIstekPrint::shippedLayout()
     QVERIFY(page.contains("700,00 + KDV"));
     QVERIFY(page.contains("Parça Bekleniyor"));
     QVERIFY(!page.contains("VELİ"));
+    QVERIFY(script.shown().isEmpty());
+}
+
+void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
+{
+    SetIstekLayoutDir(QString());
+    db_->exec({"UPDATE CARI SET SOYADI = 'YILDIRIM', TELEFON = '05329998877', ADRES = 'BAĞDAT CAD. 12' "
+               "WHERE CARI_KODU = 'K1'",
+               "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')"});
+    TSIstekForm f;
+    showWindow(f);
+    Msg::Script script;
+    auto enter = [](int times = 1) {
+        for (int i = 0; i < times; ++i)
+            PressKey(Qt::Key_Return);
+    };
+    PressKey(Qt::Key_F1);
+    TypeText("5001");
+    enter();
+    TypeText("k1");
+    enter(); // the customer is looked up; the focus is on the name
+    enter(4);
+    TypeText("kadıköy vd 123");
+    enter(3); // date and time as proposed
+    TypeText(" "); // "Garanti Kapsamında"
+    enter();
+    TypeText(" "); // "PC"
+    enter(3);
+    TypeText(" "); // "UPS"
+    enter(5);
+    TypeText("çanta");
+    enter();
+    TypeText("ayşe ışık");
+    enter();
+    TypeText("z"); // the staff member who takes the device in
+    enter(5 + 1 + 3); // service boxes as proposed, shipping left empty
+    TypeText("açılmıyor");
+    enter();
+    TypeText("güç kaynağı değişti");
+    enter();
+    TypeText("güç kaynağı\ncodegen\n2\n225\nfan\n\n1\n75,5\n");
+    enter(3 * 4);
+    TypeText("250");
+    enter();
+    QCOMPARE(f.GenelToplamEdit->text(), QString("775,50"));
+    PressKey(Qt::Key_F2);
+    QVERIFY2(script.shown().isEmpty(), script.shown().isEmpty() ? "" : qPrintable(script.shown()[0].text));
+    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO = 5001 AND CARI_KODU = 'K1' AND SOYADI = 'YILDIRIM' "
+                         "AND VARGI_DAIRESI_NO = 'KADIKÖY VD 123' AND DURUMU = 0 AND URUN = '9' AND "
+                         "SERVIS_TANIMI = '6' AND SONUC = 0 AND DIGER_URUN = 'ÇANTA' AND GETIREN = 'AYŞE IŞIK' "
+                         "AND TESLIM_ALAN = 'ZEYNEP' AND ARIZANIN_TANIMI = 'AÇILMIYOR' AND YURUN1 = 'GÜÇ KAYNAĞI' "
+                         "AND YMARKA1 = 'CODEGEN' AND YADET1 = 2 AND YTUTAR1 = 450 AND YURUN2 = 'FAN' AND "
+                         "YMARKA2 IS NULL AND YTUTAR2 = 75.5 AND SERVIS_UCRETI = 250 AND GENEL_TOPLAM = 775.5")
+                 .toInt(),
+             1);
+
+    // Found again by surname, then by form number, from another request.
+    PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    QCOMPARE(f.FormNoEdit->text(), QString("1024"));
+    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
+        PressKey(Qt::Key_F2);
+        TypeText("yıld");
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_F11);
+    QCOMPARE(f.FormNoEdit->text(), QString("5001"));
+    PressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
+        PressKey(Qt::Key_F5);
+        TypeText("5001");
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_F11);
+    QCOMPARE(f.FormNoEdit->text(), QString("5001"));
+
+    // Previewed, and printed from the preview into a PDF file.
+    QTemporaryDir out;
+    const QString pdf = out.filePath("istek.pdf");
+    onModal<TReportPreviewForm>(&f, [pdf](TReportPreviewForm* p) {
+        Msg::Guard([&] { p->SaveTo(pdf); });
+        p->reject();
+    });
+    PressKey(Qt::Key_F7);
+    const QStringList pages = PdfPageTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    const QString page = pages[0];
+    for (const char* text : {"5001", "AHMET YILDIRIM", "BAĞDAT CAD. 12", "KADIKÖY VD 123", "Garanti Kapsamında",
+                             "ÇANTA", "AÇILMIYOR", "GÜÇ KAYNAĞI", "CODEGEN", "225,00", "450,00", "FAN", "75,50",
+                             "250,00", "775,50 + KDV", "Bakılıyor", "AYŞE IŞIK", "ZEYNEP"})
+        QVERIFY2(page.contains(QString::fromUtf8(text)), text);
     QVERIFY(script.shown().isEmpty());
 }
 
