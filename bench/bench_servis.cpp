@@ -11,6 +11,7 @@
 #include "data/fb.h"
 #include "servicecalls/devir.h"
 #include "servicecalls/servisform.h"
+#include "benchutil.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -26,45 +27,7 @@
 #include <vector>
 
 namespace {
-
-QTextStream out(stdout);
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void bareRead(fb::Transaction& tr, const QString& sql)
-{
-    fb::Statement st(tr);
-    st.prepare(sql);
-    st.execute();
-    const int n = static_cast<int>(st.columns().size());
-    volatile int sink = 0;
-    while (st.fetch())
-        for (int i = 0; i < n; ++i)
-            sink += st.isNull(i) ? 0 : 1;
-}
-
-void row(const QString& what, double ms, double baseMs)
-{
-    out << QString("%1  %2 ms   bare %3 ms   ratio %4   (goal: < 30 ms)")
-               .arg(what, -40)
-               .arg(ms, 8, 'f', 2)
-               .arg(baseMs, 8, 'f', 2)
-               .arg(baseMs > 0 ? ms / baseMs : 0.0, 5, 'f', 2)
-        << Qt::endl;
-}
-
-double timeIt(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
-
+const QString kGoal = QStringLiteral("goal: < 30 ms");
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,12 +40,7 @@ int main(int argc, char** argv)
     PrepareTestEnvironment();
     QTemporaryDir dir;
     const QString path = dir.filePath("Kovanet.gdb");
-    out << "Filling " << customers << " customers and " << calls << " calls over ten years..." << Qt::endl;
-    QProcess fill;
-    fill.setProcessChannelMode(QProcess::ForwardedChannels);
-    fill.start(QCoreApplication::applicationDirPath() + "/kovanet-db",
-               {"synthetic", path, QString::number(customers), QString::number(calls), "0"});
-    if (!fill.waitForFinished(-1) || fill.exitCode() != 0)
+    if (!MakeSyntheticDatabase(path, customers, calls, 0))
         return 1;
 
     TDM dm;
@@ -101,13 +59,13 @@ int main(int argc, char** argv)
     std::vector<double> change, bareChange;
     QDate day = QDate::currentDate().addDays(-400);
     for (int i = 0; i < 15; ++i, day = day.addDays(-1)) {
-        bareChange.push_back(timeIt([&] {
-            bareRead(tr, "SELECT * FROM SERVIS WHERE TARIH='" + day.toString("dd.MM.yyyy") + "' ORDER BY " + order);
+        bareChange.push_back(TimeMs([&] {
+            BareRead(tr, "SELECT * FROM SERVIS WHERE TARIH='" + day.toString("dd.MM.yyyy") + "' ORDER BY " + order);
         }));
-        change.push_back(timeIt([&] { form.SetWorkDate(day); }));
+        change.push_back(TimeMs([&] { form.SetWorkDate(day); }));
     }
-    row(QString("change the work date (%1 calls)").arg(dm.ServisTB->RecordCount()), median(change),
-        median(bareChange));
+    PrintFigure(QString("change the work date (%1 calls)").arg(dm.ServisTB->RecordCount()), Median(change),
+        Median(bareChange), kGoal);
 
     // Saving a new call, from F2 until the refreshed list shows it.
     const QString code = "S0000042";
@@ -135,32 +93,32 @@ int main(int argc, char** argv)
         QObject::disconnect(c);
         // The same work as bare statements: the count, the insert, the
         // commit, and reading the day again.
-        bareSave.push_back(timeIt([&] {
+        bareSave.push_back(TimeMs([&] {
             fb::Statement::executeImmediate(tr, "UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1 "
                                                 "WHERE CARI_KODU = '" + code + "'");
             fb::Statement::executeImmediate(tr, "INSERT INTO SERVIS (CARI_KODU, TARIH, DURUM) VALUES ('" + code +
                                                     "', '" + form.WorkDateText() + "', '1')");
             tr.commitRetaining();
-            bareRead(tr, "SELECT * FROM SERVIS WHERE TARIH='" + form.WorkDateText() + "' ORDER BY " + order);
+            BareRead(tr, "SELECT * FROM SERVIS WHERE TARIH='" + form.WorkDateText() + "' ORDER BY " + order);
         }));
         QApplication::processEvents();
     }
-    row("save a new call until the list shows it", median(save), median(bareSave));
+    PrintFigure("save a new call until the list shows it", Median(save), Median(bareSave), kGoal);
 
     // The unfinished-call check (it finds waiting calls; the question is
     // answered No).
     std::vector<double> check, bareCheck;
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
     for (int i = 0; i < 11; ++i) {
-        bareCheck.push_back(timeIt([&] {
-            bareRead(tr, "SELECT * FROM SERVIS WHERE TARIH<'" + today + "' and DURUM='1' ORDER BY TARIH");
+        bareCheck.push_back(TimeMs([&] {
+            BareRead(tr, "SELECT * FROM SERVIS WHERE TARIH<'" + today + "' and DURUM='1' ORDER BY TARIH");
         }));
-        check.push_back(timeIt([&] {
+        check.push_back(TimeMs([&] {
             QuietCheck = "1";
             UnfinishedCallCheck(today, &form);
         }));
     }
-    row("unfinished-call check", median(check), median(bareCheck));
+    PrintFigure("unfinished-call check", Median(check), Median(bareCheck), kGoal);
     form.close();
     DM = nullptr;
     return 0;
