@@ -23,7 +23,8 @@ class TDBGrid;
 // text must equal the whole form number; for the text columns the value must
 // begin with the text, letters compared by the Turkish upper case. -1 when no
 // row matches.
-int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text);
+// The walk starts at row from (rows before it are known not to match).
+int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from = 0);
 
 class TIstekAraForm : public QDialog
 {
@@ -72,4 +73,10 @@ private:
     QString column_ = QStringLiteral("ADI");
     bool shown_ = false;
     bool left_ = false;
+    // The last starts-with search over a text column of the rows shown: a
+    // longer text that begins with it can only match from its row on, and
+    // not at all when it found none.
+    QString lastText_;
+    int lastRow_ = -1;
+    bool lastValid_ = false;
 };

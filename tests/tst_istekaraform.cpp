@@ -81,6 +81,7 @@ private slots:
     void keysSelectCriterionAndManner();
     void startsWith_data();
     void startsWith();
+    void startsWithAfterDeletingAndSwitching();
     void containsNarrows_data();
     void containsNarrows();
     void arrowsMoveTheList();
@@ -191,6 +192,7 @@ void TestIstekAraForm::startsWith_data()
     QTest::newRow("name, then further") << int(Qt::Key_F1) << "ahu" << "AHU" << QList<int>{12, 12, 120};
     QTest::newRow("dotted İ") << int(Qt::Key_F1) << "il" << "İL" << QList<int>{7, 7};
     QTest::newRow("no match stays") << int(Qt::Key_F1) << "mx" << "MX" << QList<int>{1, 1};
+    QTest::newRow("no match, typing on") << int(Qt::Key_F1) << "mxy" << "MXY" << QList<int>{1, 1, 1};
     QTest::newRow("surname") << int(Qt::Key_F2) << "ka" << "KA" << QList<int>{120, 120};
     QTest::newRow("surname with apostrophe") << int(Qt::Key_F2) << "d'" << "D'" << QList<int>{1, 512};
     QTest::newRow("code") << int(Qt::Key_F3) << "ah" << "AH" << QList<int>{12, 12};
@@ -224,6 +226,34 @@ void TestIstekAraForm::startsWith()
     QCOMPARE(f.DBGrid1->model()->rowCount(), 5);
     QCOMPARE(dm_->TeknikQR->SQL(), QString("SELECT * FROM TEKNIK ORDER BY FORM_NO"));
     QCOMPARE(f.DBGrid1->currentIndex().row(), dm_->TeknikQR->RecNo() - 1);
+}
+
+void TestIstekAraForm::startsWithAfterDeletingAndSwitching()
+{
+    TIstekAraForm f;
+    showWindow(f);
+    dm_->TeknikQR->Close();
+    dm_->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
+    dm_->TeknikQR->Open();
+    TypeText("ahx");
+    QCOMPARE(currentFormNo(), 12);
+    PressKey(Qt::Key_Backspace);
+    TypeText("u");
+    QCOMPARE(f.AramaEdit->text(), QString("AHU"));
+    QCOMPARE(currentFormNo(), 120);
+    // The same text under another criterion is searched anew.
+    f.AramaEdit->clear();
+    PressKey(Qt::Key_F2);
+    TypeText("k");
+    QCOMPARE(currentFormNo(), 120);
+    PressKey(Qt::Key_F3);
+    TypeText("1");
+    QCOMPARE(f.AramaEdit->text(), QString("K1"));
+    QCOMPARE(currentFormNo(), 1);
+    // A text typed over a selection is searched from the first row.
+    f.AramaEdit->selectAll();
+    TypeText("a");
+    QCOMPARE(currentFormNo(), 12);
 }
 
 void TestIstekAraForm::containsNarrows_data()
