@@ -169,7 +169,7 @@ QString TCariAraForm::ColumnOfItem(int item)
     return item >= 0 && item < columns.size() ? columns[item] : columns[0];
 }
 
-TCariAraForm::TCariAraForm(QWidget* parent) : QDialog(parent)
+TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCustomerId, 4, 2, parent)
 {
     setObjectName(QStringLiteral("CariAraForm"));
     setModal(true);
@@ -286,11 +286,7 @@ TCariAraForm::TCariAraForm(QWidget* parent) : QDialog(parent)
     connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
 
-    keys_ = new KeyRules(this);
-    keys_->upperCase = true;
-    keys_->highlight = false;
-    keys_->enter = EnterMode::None;
-    keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
+    arrowSource_ = AramaEdit;
 
     KeepPlacement(this, QStringLiteral("Cari Kartı Arama"));
     resize(720, 540);
@@ -380,74 +376,3 @@ void TCariAraForm::AramaEditChange(const QString& text)
              false);
 }
 
-void TCariAraForm::SecBtnClick()
-{
-    TIBQuery* q = DM->CariQR;
-    QString id;
-    if (q->Active() && q->RecordCount() > 0)
-        id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsString();
-    Leave(id, true);
-}
-
-void TCariAraForm::VazgecBtnClick()
-{
-    Leave(QString(), false);
-}
-
-void TCariAraForm::reject()
-{
-    // Esc, "ESC - Vazgec" and the title-bar close box.
-    Leave(QString(), false);
-}
-
-void TCariAraForm::Leave(const QString& chosenId, bool accepted)
-{
-    if (left_)
-        return;
-    left_ = true;
-    ChosenCustomerId = chosenId;
-    Msg::Guard([] { DM->CariQR->Close(); });
-    keys_->uninstall();
-    if (accepted)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-bool TCariAraForm::HandleKey(QWidget* receiver, QKeyEvent* e)
-{
-    const int key = e->key();
-    const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F6;
-    if (e->type() == QEvent::KeyPress) {
-        if (key == Qt::Key_Escape) {
-            Msg::Guard([this] { VazgecBtnClick(); });
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Msg::Guard([this] { SecBtnClick(); });
-            return true;
-        }
-        if (fkey)
-            return true; // acts when released
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && receiver == AramaEdit) {
-            Msg::Guard([key] {
-                TIBQuery* q = DM->CariQR;
-                if (!q->Active())
-                    return;
-                key == Qt::Key_Down ? q->Next() : q->Prior();
-            });
-            return true;
-        }
-        return false;
-    }
-    if (e->type() == QEvent::KeyRelease && fkey) {
-        if (!e->isAutoRepeat()) {
-            if (key <= Qt::Key_F4)
-                Msg::Guard([this, key] { KistasRGChange(key - Qt::Key_F1); });
-            else
-                Msg::Guard([this, key] { SekilRGChange(key - Qt::Key_F5); });
-        }
-        return true;
-    }
-    return false;
-}

@@ -4,6 +4,8 @@
 // first customer whose column begins with the text or narrowing the list to
 // the customers whose column contains it. The chosen customer's OTOMATIK is
 // handed back in ChosenCustomerId.
+#include "common/searchform.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -30,7 +32,7 @@ extern QString CustomerSearchColumn;
 // the first.
 int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered);
 
-class TCariAraForm : public QDialog
+class TCariAraForm : public TSearchForm
 {
     Q_OBJECT
 public:
@@ -55,26 +57,16 @@ public:
     void KistasRGChange(int item);
     void SekilRGChange(int item);
     void AramaEditChange(const QString& text);
-    // Hands back the current customer (nothing on an empty result) and closes.
-    void SecBtnClick();
-    // Hands back nothing and closes.
-    void VazgecBtnClick();
-
-public slots:
-    void reject() override;
-
 protected:
+    void CriterionKey(int item) override { KistasRGChange(item); }
+    void MannerKey(int item) override { SekilRGChange(item); }
     void showEvent(QShowEvent* e) override;
 
 private:
     void FormShow();
     void OpenList(const QString& sql, bool orderedByColumn);
-    bool HandleKey(QWidget* receiver, QKeyEvent* e);
-    void Leave(const QString& chosenId, bool accepted);
 
-    KeyRules* keys_;
     bool shown_ = false;
-    bool left_ = false;
     // The open result holds every customer in the order of the search column:
     // begins-with can search it by halving, and emptying the text needs no
     // new reading.

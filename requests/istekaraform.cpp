@@ -77,7 +77,7 @@ QString TIstekAraForm::ColumnOfItem(int item)
     return item >= 0 && item < columns.size() ? columns[item] : columns[0];
 }
 
-TIstekAraForm::TIstekAraForm(QWidget* parent) : QDialog(parent)
+TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &ChosenRequestId, 5, 2, parent)
 {
     setObjectName(QStringLiteral("IstekAraForm"));
     setModal(true);
@@ -195,11 +195,6 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : QDialog(parent)
     connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
 
-    keys_ = new KeyRules(this);
-    keys_->upperCase = true;
-    keys_->highlight = false;
-    keys_->enter = EnterMode::None;
-    keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
 
     KeepPlacement(this, kSection);
     resize(900, 600);
@@ -288,74 +283,3 @@ void TIstekAraForm::AramaEditChange(const QString& text)
              QuotedStr(QLatin1Char('%') + text + QLatin1Char('%')));
 }
 
-void TIstekAraForm::SecBtnClick()
-{
-    TIBQuery* q = DM->TeknikQR;
-    QString id;
-    if (q->Active() && q->RecordCount() > 0)
-        id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsString();
-    Leave(id, true);
-}
-
-void TIstekAraForm::VazgecBtnClick()
-{
-    Leave(QString(), false);
-}
-
-void TIstekAraForm::reject()
-{
-    // Esc, "ESC - Vazgec" and the title-bar close box.
-    Leave(QString(), false);
-}
-
-void TIstekAraForm::Leave(const QString& chosenId, bool accepted)
-{
-    if (left_)
-        return;
-    left_ = true;
-    ChosenRequestId = chosenId;
-    Msg::Guard([] { DM->TeknikQR->Close(); });
-    keys_->uninstall();
-    if (accepted)
-        QDialog::accept();
-    else
-        QDialog::reject();
-}
-
-bool TIstekAraForm::HandleKey(QWidget* receiver, QKeyEvent* e)
-{
-    const int key = e->key();
-    const bool fkey = key >= Qt::Key_F1 && key <= Qt::Key_F7;
-    if (e->type() == QEvent::KeyPress) {
-        if (key == Qt::Key_Escape) {
-            Msg::Guard([this] { VazgecBtnClick(); });
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Msg::Guard([this] { SecBtnClick(); });
-            return true;
-        }
-        if (fkey)
-            return true; // acts when released
-        if (key == Qt::Key_Down || key == Qt::Key_Up) {
-            Msg::Guard([key] {
-                TIBQuery* q = DM->TeknikQR;
-                if (!q->Active())
-                    return;
-                key == Qt::Key_Down ? q->Next() : q->Prior();
-            });
-            return true;
-        }
-        return false;
-    }
-    if (e->type() == QEvent::KeyRelease && fkey) {
-        if (!e->isAutoRepeat()) {
-            if (key <= Qt::Key_F5)
-                Msg::Guard([this, key] { KistasRGClick(key - Qt::Key_F1); });
-            else
-                Msg::Guard([this, key] { SekilRGClick(key - Qt::Key_F6); });
-        }
-        return true;
-    }
-    return false;
-}

@@ -5,6 +5,8 @@
 // begins with the text (the form number matching whole) or narrowing the list
 // to the requests whose column contains it. The chosen request's OTOMATIK is
 // handed back in ChosenRequestId.
+#include "common/searchform.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -26,7 +28,7 @@ class TDBGrid;
 // The walk starts at row from (rows before it are known not to match).
 int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from = 0);
 
-class TIstekAraForm : public QDialog
+class TIstekAraForm : public TSearchForm
 {
     Q_OBJECT
 public:
@@ -52,27 +54,18 @@ public:
     void KistasRGClick(int item);
     void SekilRGClick(int item);
     void AramaEditChange(const QString& text);
-    // Hands back the current request (nothing on an empty list) and closes.
-    void SecBtnClick();
-    // Hands back nothing and closes.
-    void VazgecBtnClick();
-
-public slots:
-    void reject() override;
 
 protected:
+    void CriterionKey(int item) override { KistasRGClick(item); }
+    void MannerKey(int item) override { SekilRGClick(item); }
     void showEvent(QShowEvent* e) override;
 
 private:
     void FormShow();
     void OpenList(const QString& sql);
-    bool HandleKey(QWidget* receiver, QKeyEvent* e);
-    void Leave(const QString& chosenId, bool accepted);
 
-    KeyRules* keys_;
     QString column_ = QStringLiteral("ADI");
     bool shown_ = false;
-    bool left_ = false;
     // The last starts-with search over a text column of the rows shown: a
     // longer text that begins with it can only match from its row on, and
     // not at all when it found none.

@@ -1,0 +1,46 @@
+#pragma once
+// What the search windows share: the list's query and the hand-over value of
+// the choice, the keys (Esc gives up, Enter chooses, the arrows move the list,
+// F-keys pick the criterion and then the manner, acting on release), and
+// leaving the window, whichever way, exactly once.
+#include <QDialog>
+
+#include "common/keyrules.h"
+
+class TIBQuery;
+
+class TSearchForm : public QDialog
+{
+    Q_OBJECT
+public:
+    // criteria: how many criterion items F1.. select; manners: how many manner
+    // items follow them. result: the hand-over value written when leaving
+    // (the chosen row's OTOMATIK, empty for none).
+    TSearchForm(TIBQuery* query, QString* result, int criteria, int manners, QWidget* parent = nullptr);
+
+    // Hands back the current row (nothing on an empty result) and closes.
+    void SecBtnClick();
+    // Hands back nothing and closes.
+    void VazgecBtnClick();
+
+public slots:
+    // Esc, the give-up button and the title-bar close box.
+    void reject() override;
+
+protected:
+    virtual void CriterionKey(int item) = 0;
+    virtual void MannerKey(int item) = 0;
+    bool HandleKey(QWidget* receiver, QKeyEvent* e);
+    void Leave(const QString& chosenId, bool accepted);
+
+    KeyRules* keys_;
+    // The arrows move the list only when typed here; null: from anywhere.
+    QWidget* arrowSource_ = nullptr;
+    bool left_ = false;
+
+private:
+    TIBQuery* query_;
+    QString* result_;
+    int criteria_;
+    int manners_;
+};
