@@ -15,6 +15,27 @@ TSearchForm::TSearchForm(TIBQuery* query, QString* result, int criteria, int man
     keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
 }
 
+TSearchForm::~TSearchForm()
+{
+    keys_->uninstall();
+    if (shown_ && !left_) {
+        result_->clear();
+        Msg::Guard([this] { query_->Close(); });
+    }
+}
+
+void TSearchForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    keys_->install();
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+    if (searchInput_)
+        searchInput_->setFocus();
+}
+
 void TSearchForm::SecBtnClick()
 {
     QString id;
@@ -63,7 +84,7 @@ bool TSearchForm::HandleKey(QWidget* receiver, QKeyEvent* e)
         }
         if (fkey)
             return true; // acts when released
-        if ((key == Qt::Key_Down || key == Qt::Key_Up) && (!arrowSource_ || receiver == arrowSource_)) {
+        if ((key == Qt::Key_Down || key == Qt::Key_Up) && (!searchInput_ || receiver == searchInput_)) {
             Msg::Guard([this, key] {
                 if (!query_->Active())
                     return;

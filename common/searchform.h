@@ -17,6 +17,8 @@ public:
     // items follow them. result: the hand-over value written when leaving
     // (the chosen row's OTOMATIK, empty for none).
     TSearchForm(TIBQuery* query, QString* result, int criteria, int manners, QWidget* parent = nullptr);
+    // Destroyed while still open: nothing was chosen.
+    ~TSearchForm() override;
 
     // Hands back the current row (nothing on an empty result) and closes.
     void SecBtnClick();
@@ -28,14 +30,19 @@ public slots:
     void reject() override;
 
 protected:
+    // Runs once, when the window is first shown.
+    virtual void FormShow() = 0;
     virtual void CriterionKey(int item) = 0;
     virtual void MannerKey(int item) = 0;
+    void showEvent(QShowEvent* e) override;
     bool HandleKey(QWidget* receiver, QKeyEvent* e);
     void Leave(const QString& chosenId, bool accepted);
 
     KeyRules* keys_;
-    // The arrows move the list only when typed here; null: from anywhere.
-    QWidget* arrowSource_ = nullptr;
+    // The search input: it has the focus whenever the window is shown, and
+    // the arrows move the list only when typed there.
+    QWidget* searchInput_ = nullptr;
+    bool shown_ = false;
     bool left_ = false;
 
 private:

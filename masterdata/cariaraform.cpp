@@ -286,32 +286,10 @@ TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCus
     connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
 
-    arrowSource_ = AramaEdit;
+    searchInput_ = AramaEdit;
 
     KeepPlacement(this, QStringLiteral("Cari Kartı Arama"));
     resize(720, 540);
-}
-
-TCariAraForm::~TCariAraForm()
-{
-    keys_->uninstall();
-    // Destroyed while still open: nothing was chosen.
-    if (shown_ && !left_) {
-        ChosenCustomerId.clear();
-        if (DM)
-            Msg::Guard([] { DM->CariQR->Close(); });
-    }
-}
-
-void TCariAraForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    keys_->install();
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-    AramaEdit->setFocus();
 }
 
 void TCariAraForm::FormShow()

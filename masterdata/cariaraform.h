@@ -37,7 +37,6 @@ class TCariAraForm : public TSearchForm
     Q_OBJECT
 public:
     explicit TCariAraForm(QWidget* parent = nullptr);
-    ~TCariAraForm() override;
 
     QLabel* TitleBand;
     QGroupBox* KistasGroup;   // "Aranacak Kıstas"
@@ -60,13 +59,11 @@ public:
 protected:
     void CriterionKey(int item) override { KistasRGChange(item); }
     void MannerKey(int item) override { SekilRGChange(item); }
-    void showEvent(QShowEvent* e) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void OpenList(const QString& sql, bool orderedByColumn);
 
-    bool shown_ = false;
     // The open result holds every customer in the order of the search column:
     // begins-with can search it by halving, and emptying the text needs no
     // new reading.

@@ -194,32 +194,11 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &Chose
     connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
+    searchInput_ = AramaEdit;
 
 
     KeepPlacement(this, kSection);
     resize(900, 600);
-}
-
-TIstekAraForm::~TIstekAraForm()
-{
-    keys_->uninstall();
-    // Destroyed while still open: nothing was chosen.
-    if (shown_ && !left_) {
-        ChosenRequestId.clear();
-        if (DM)
-            Msg::Guard([] { DM->TeknikQR->Close(); });
-    }
-}
-
-void TIstekAraForm::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    keys_->install();
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-    AramaEdit->setFocus();
 }
 
 void TIstekAraForm::FormShow()

@@ -33,7 +33,6 @@ class TIstekAraForm : public TSearchForm
     Q_OBJECT
 public:
     explicit TIstekAraForm(QWidget* parent = nullptr);
-    ~TIstekAraForm() override;
 
     QLabel* TitleBand;
     QGroupBox* KistasGroup;   // "Aranacak Kıstas"
@@ -58,14 +57,12 @@ public:
 protected:
     void CriterionKey(int item) override { KistasRGClick(item); }
     void MannerKey(int item) override { SekilRGClick(item); }
-    void showEvent(QShowEvent* e) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void OpenList(const QString& sql);
 
     QString column_ = QStringLiteral("ADI");
-    bool shown_ = false;
     // The last starts-with search over a text column of the rows shown: a
     // longer text that begins with it can only match from its row on, and
     // not at all when it found none.
