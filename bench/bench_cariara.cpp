@@ -24,50 +24,7 @@
 #include <vector>
 
 namespace {
-
 QTextStream out(stdout);
-
-
-
-
-
-// One typed character into the search input, as the keyboard sends it, with
-// everything it sets off (positioning, list repaint) processed.
-double keystroke(QLineEdit* input, QChar c)
-{
-    QElapsedTimer e;
-    e.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-    QApplication::processEvents();
-    return e.nsecsElapsed() / 1e6;
-}
-
-struct Typed
-{
-    double median = 0, worst = 0, last = 0;
-};
-
-// Types the text from an empty input, several times; the figures of all its
-// keystrokes, and of the last one alone.
-Typed typeText(TCariAraForm& f, const QString& text, int runs = 7)
-{
-    std::vector<double> all, lasts;
-    for (int r = 0; r < runs; ++r) {
-        f.AramaEdit->clear();
-        QApplication::processEvents();
-        for (int i = 0; i < text.size(); ++i) {
-            const double ms = keystroke(f.AramaEdit, text[i]);
-            all.push_back(ms);
-            if (i == text.size() - 1)
-                lasts.push_back(ms);
-        }
-    }
-    return {Median(all), *std::max_element(all.begin(), all.end()), Median(lasts)};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -114,11 +71,11 @@ int main(int argc, char** argv)
     const QString name = dm.CariQR->FieldByName("ADI")->AsString();
     dm.CariQR->First();
 
-    const Typed existing = typeText(f, name);
+    const TypedTimes existing = TypeIntoInput(f.AramaEdit, name, 7);
     PrintFigure("begins with, a name (\"" + name + "\"), per key", existing.median, bare, "goal: < 16 ms");
-    const Typed noMatch = typeText(f, name + QStringLiteral("Q"));
+    const TypedTimes noMatch = TypeIntoInput(f.AramaEdit, name + QStringLiteral("Q"), 7);
     PrintFigure("begins with, no customer (\"" + name + "Q\"), last key", noMatch.last, bare, "goal: < 16 ms");
-    const Typed none = typeText(f, QStringLiteral("ĞĞĞĞĞĞ"));
+    const TypedTimes none = TypeIntoInput(f.AramaEdit, QStringLiteral("ĞĞĞĞĞĞ"), 7);
     PrintFigure("begins with, no customer (\"ĞĞĞĞĞĞ\"), per key", none.median, bare, "goal: < 16 ms");
     const double worst = std::max({existing.worst, noMatch.worst, none.worst});
     PrintFigure("begins with, slowest key of all the above", worst, bare, "goal: < 16 ms");
@@ -127,7 +84,7 @@ int main(int argc, char** argv)
     // For comparison: contains runs one statement per key.
     f.AramaEdit->clear();
     f.SekilRGChange(1);
-    const Typed contains = typeText(f, QStringLiteral("EM"), 3);
+    const TypedTimes contains = TypeIntoInput(f.AramaEdit, QStringLiteral("EM"), 3);
     PrintFigure("contains \"EM\", per key (one statement each)", contains.median, bare, "no goal");
     f.reject();
     DM = nullptr;

@@ -25,44 +25,7 @@
 #include <vector>
 
 namespace {
-
 QTextStream out(stdout);
-
-// One typed character into the search input, with everything it sets off
-// (positioning, list repaint) processed.
-double keystroke(QLineEdit* input, QChar c)
-{
-    QElapsedTimer e;
-    e.start();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QApplication::sendEvent(input, &release);
-    QApplication::processEvents();
-    return e.nsecsElapsed() / 1e6;
-}
-
-struct Typed
-{
-    double median = 0, worst = 0, last = 0;
-};
-
-Typed typeText(TIstekAraForm& f, const QString& text, int runs = 5)
-{
-    std::vector<double> all, lasts;
-    for (int r = 0; r < runs; ++r) {
-        f.AramaEdit->clear();
-        QApplication::processEvents();
-        for (int i = 0; i < text.size(); ++i) {
-            const double ms = keystroke(f.AramaEdit, text[i]);
-            all.push_back(ms);
-            if (i == text.size() - 1)
-                lasts.push_back(ms);
-        }
-    }
-    return {Median(all), *std::max_element(all.begin(), all.end()), Median(lasts)};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,12 +69,12 @@ int main(int argc, char** argv)
     const QString formNo = q->FieldByName("FORM_NO")->AsString();
     q->First();
 
-    const Typed existing = typeText(f, name);
+    const TypedTimes existing = TypeIntoInput(f.AramaEdit, name);
     PrintFigure("starts with, a name (\"" + name + "\"), per key", existing.median, bare, "goal: < 16 ms");
-    const Typed none = typeText(f, QStringLiteral("ĞĞĞĞ"));
+    const TypedTimes none = TypeIntoInput(f.AramaEdit, QStringLiteral("ĞĞĞĞ"));
     PrintFigure("starts with, no request (\"ĞĞĞĞ\"), per key", none.median, bare, "goal: < 16 ms");
     f.KistasRGClick(4);
-    const Typed form = typeText(f, formNo);
+    const TypedTimes form = TypeIntoInput(f.AramaEdit, formNo);
     PrintFigure("starts with, form number " + formNo + ", per key", form.median, bare, "goal: < 16 ms");
     const double worst = std::max({existing.worst, none.worst, form.worst});
     PrintFigure("starts with, slowest key of all the above", worst, bare, "goal: < 16 ms");
@@ -119,7 +82,7 @@ int main(int argc, char** argv)
     f.AramaEdit->clear();
     f.KistasRGClick(1);
     f.SekilRGClick(1);
-    const Typed contains = typeText(f, QStringLiteral("YIL"), 3);
+    const TypedTimes contains = TypeIntoInput(f.AramaEdit, QStringLiteral("YIL"), 3);
     PrintFigure("contains \"YIL\" in the surname, per key (one statement each)", contains.median, bare, "no goal");
     f.reject();
 

@@ -2,7 +2,9 @@
 
 #include "data/fb.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
@@ -66,4 +68,38 @@ bool MakeSyntheticDatabase(const QString& path, int customers, int calls, int re
     fill.start(QCoreApplication::applicationDirPath() + "/kovanet-db",
                {"synthetic", path, QString::number(customers), QString::number(calls), QString::number(requests)});
     return fill.waitForFinished(-1) && fill.exitStatus() == QProcess::NormalExit && fill.exitCode() == 0;
+}
+
+namespace {
+
+double keystroke(QLineEdit* input, QChar c)
+{
+    QElapsedTimer e;
+    e.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(input, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(input, &release);
+    QApplication::processEvents();
+    return e.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+TypedTimes TypeIntoInput(QLineEdit* input, const QString& text, int runs)
+{
+    std::vector<double> all, lasts;
+    for (int r = 0; r < runs; ++r) {
+        input->clear();
+        QApplication::processEvents();
+        for (int i = 0; i < text.size(); ++i) {
+            const double ms = keystroke(input, text[i]);
+            all.push_back(ms);
+            if (i == text.size() - 1)
+                lasts.push_back(ms);
+        }
+    }
+    if (all.empty())
+        return {};
+    return {Median(all), *std::max_element(all.begin(), all.end()), Median(lasts)};
 }
