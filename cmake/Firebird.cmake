@@ -1,10 +1,9 @@
-# The Firebird C client library: no pkg-config or CMake package is shipped.
+# The Firebird C client: only its headers at build time. The library itself
+# (libfbclient.so.2) is loaded by the program when it is first needed, so a
+# machine without it still starts the program and hears why it cannot connect.
 find_path(FIREBIRD_INCLUDE_DIR ibase.h PATH_SUFFIXES firebird REQUIRED)
-find_library(FIREBIRD_LIBRARY NAMES fbclient REQUIRED)
-add_library(Firebird::fbclient UNKNOWN IMPORTED)
-set_target_properties(Firebird::fbclient PROPERTIES
-  IMPORTED_LOCATION ${FIREBIRD_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
+add_library(Firebird::headers INTERFACE IMPORTED)
+set_target_properties(Firebird::headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${FIREBIRD_INCLUDE_DIR})
 
 # The system's character-set module; the private root beside the programs needs
 # a real copy or hard link of it (a symbolic link is not accepted by the engine).

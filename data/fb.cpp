@@ -1,4 +1,5 @@
 #include "data/fb.h"
+#include "data/fbapi.h"
 #include "data/win1254.h"
 
 #include <QCoreApplication>
@@ -32,12 +33,12 @@ void check(const ISC_STATUS* status)
 {
     if (!(status[0] == 1 && status[1] != 0))
         return;
-    const long sqlCode = isc_sqlcode(status);
+    const long sqlCode = api::get().isc_sqlcode(status);
     const long gdsCode = status[1];
     QStringList lines;
     const ISC_STATUS* p = status;
     char buf[1024];
-    while (fb_interpret(buf, sizeof buf, &p) > 0) {
+    while (api::get().fb_interpret(buf, sizeof buf, &p) > 0) {
         // Server messages come in the connection's character set.
         const QByteArray bytes(buf);
         QString line = QString::fromUtf8(bytes);
@@ -125,7 +126,7 @@ Connection::~Connection()
 {
     if (handle_) {
         ISC_STATUS_ARRAY status;
-        isc_detach_database(status, &handle_);
+        api::get().isc_detach_database(status, &handle_);
     }
 }
 
@@ -136,7 +137,7 @@ void Connection::attach(const ConnectParams& params)
     ISC_STATUS_ARRAY status;
     const QByteArray dpb = buildDpb(params);
     const QByteArray name = params.database.toUtf8();
-    isc_attach_database(status, 0, name.constData(), &handle_, static_cast<short>(dpb.size()), dpb.constData());
+    api::get().isc_attach_database(status, 0, name.constData(), &handle_, static_cast<short>(dpb.size()), dpb.constData());
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         check(status);
@@ -149,7 +150,7 @@ void Connection::detach()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &handle_);
+    api::get().isc_detach_database(status, &handle_);
     handle_ = 0;
     check(status);
 }
@@ -168,7 +169,7 @@ void Connection::create(const ConnectParams& params, int pageSize)
     const QByteArray text = sql.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_tr_handle tr = 0;
-    isc_dsql_execute_immediate(status, &handle_, &tr, 0, text.constData(),
+    api::get().isc_dsql_execute_immediate(status, &handle_, &tr, 0, text.constData(),
                                static_cast<unsigned short>(params.dialect), nullptr);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
@@ -187,9 +188,9 @@ Transaction::~Transaction()
 {
     if (handle_) {
         ISC_STATUS_ARRAY status;
-        isc_commit_transaction(status, &handle_);
+        api::get().isc_commit_transaction(status, &handle_);
         if (status[0] == 1 && status[1])
-            isc_rollback_transaction(status, &handle_);
+            api::get().isc_rollback_transaction(status, &handle_);
     }
 }
 
@@ -200,7 +201,7 @@ void Transaction::start()
     static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_nowait};
     ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(sizeof tpb),
+    api::get().isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(sizeof tpb),
                           tpb);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
@@ -220,7 +221,7 @@ void Transaction::commit()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_commit_transaction(status, &handle_);
+    api::get().isc_commit_transaction(status, &handle_);
     check(status);
     handle_ = 0;
 }
@@ -230,7 +231,7 @@ void Transaction::commitRetaining()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_commit_retaining(status, &handle_);
+    api::get().isc_commit_retaining(status, &handle_);
     check(status);
 }
 
@@ -239,7 +240,7 @@ void Transaction::rollback()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &handle_);
+    api::get().isc_rollback_transaction(status, &handle_);
     handle_ = 0;
     check(status);
 }
@@ -249,7 +250,7 @@ void Transaction::rollbackRetaining()
     if (!handle_)
         return;
     ISC_STATUS_ARRAY status;
-    isc_rollback_retaining(status, &handle_);
+    api::get().isc_rollback_retaining(status, &handle_);
     check(status);
 }
 
@@ -281,13 +282,13 @@ QString readTextBlob(Transaction& tr, const ISC_QUAD& id)
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD quad = id;
-    isc_open_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
+    api::get().isc_open_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
     check(status);
     QByteArray bytes;
     char chunk[32768];
     for (;;) {
         unsigned short got = 0;
-        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, sizeof chunk, chunk);
+        const ISC_STATUS rc = api::get().isc_get_segment(status, &blob, &got, sizeof chunk, chunk);
         if (rc == 0 || rc == isc_segment) {
             bytes.append(chunk, got);
             continue;
@@ -295,10 +296,10 @@ QString readTextBlob(Transaction& tr, const ISC_QUAD& id)
         if (rc == isc_segstr_eof)
             break;
         ISC_STATUS_ARRAY closeStatus;
-        isc_close_blob(closeStatus, &blob);
+        api::get().isc_close_blob(closeStatus, &blob);
         check(status);
     }
-    isc_close_blob(status, &blob);
+    api::get().isc_close_blob(status, &blob);
     check(status);
     return win1254::decode(bytes);
 }
@@ -308,21 +309,21 @@ ISC_QUAD writeTextBlob(Transaction& tr, const QString& text)
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD quad{};
-    isc_create_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
+    api::get().isc_create_blob2(status, tr.connection().handle(), tr.handle(), &blob, &quad, 0, nullptr);
     check(status);
     const QByteArray bytes = win1254::encode(text);
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         const auto n = static_cast<unsigned short>(std::min<qsizetype>(bytes.size() - pos, 32000));
-        isc_put_segment(status, &blob, n, bytes.constData() + pos);
+        api::get().isc_put_segment(status, &blob, n, bytes.constData() + pos);
         if (status[0] == 1 && status[1]) {
             ISC_STATUS_ARRAY cancelStatus;
-            isc_cancel_blob(cancelStatus, &blob);
+            api::get().isc_cancel_blob(cancelStatus, &blob);
             check(status);
         }
         pos += n;
     }
-    isc_close_blob(status, &blob);
+    api::get().isc_close_blob(status, &blob);
     check(status);
     return quad;
 }
@@ -390,7 +391,7 @@ void Statement::release()
 {
     if (handle_) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &handle_, DSQL_drop);
+        api::get().isc_dsql_free_statement(status, &handle_, DSQL_drop);
         handle_ = 0;
     }
     cursorOpen_ = false;
@@ -404,34 +405,34 @@ void Statement::prepare(const QString& sql)
     release();
     sql_ = sql;
     ISC_STATUS_ARRAY status;
-    isc_dsql_allocate_statement(status, tr_.connection().handle(), &handle_);
+    api::get().isc_dsql_allocate_statement(status, tr_.connection().handle(), &handle_);
     check(status);
     const QByteArray text = win1254::encode(sql);
     out_ = allocDa(outBuffer_, 0);
-    isc_dsql_prepare(status, tr_.handle(), &handle_, 0, text.constData(),
+    api::get().isc_dsql_prepare(status, tr_.handle(), &handle_, 0, text.constData(),
                      static_cast<unsigned short>(tr_.connection().dialect()), out_);
     if (status[0] == 1 && status[1]) {
         ISC_STATUS_ARRAY freeStatus;
-        isc_dsql_free_statement(freeStatus, &handle_, DSQL_drop);
+        api::get().isc_dsql_free_statement(freeStatus, &handle_, DSQL_drop);
         handle_ = 0;
         check(status);
     }
 
     static const char items[] = {isc_info_sql_stmt_type};
     char info[32];
-    isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
+    api::get().isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
     check(status);
     int type = 0;
     if (info[0] == isc_info_sql_stmt_type) {
-        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
-        type = static_cast<int>(isc_vax_integer(info + 3, len));
+        const short len = static_cast<short>(api::get().isc_vax_integer(info + 1, 2));
+        type = static_cast<int>(api::get().isc_vax_integer(info + 3, len));
     }
     isSelect_ = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 
     if (out_->sqld > out_->sqln) {
         const int n = out_->sqld;
         out_ = allocDa(outBuffer_, n);
-        isc_dsql_describe(status, &handle_, 1, out_);
+        api::get().isc_dsql_describe(status, &handle_, 1, out_);
         check(status);
     }
     describeOutput();
@@ -479,7 +480,7 @@ int Statement::paramCount() const
     ISC_STATUS_ARRAY status;
     std::unique_ptr<char[]> storage;
     XSQLDA* da = allocDa(storage, 1);
-    isc_dsql_describe_bind(status, const_cast<isc_stmt_handle*>(&handle_), 1, da);
+    api::get().isc_dsql_describe_bind(status, const_cast<isc_stmt_handle*>(&handle_), 1, da);
     check(status);
     return da->sqld;
 }
@@ -488,12 +489,12 @@ void Statement::setParams(const QVector<QVariant>& values)
 {
     ISC_STATUS_ARRAY status;
     in_ = allocDa(inBuffer_, std::max<int>(1, values.size()));
-    isc_dsql_describe_bind(status, &handle_, 1, in_);
+    api::get().isc_dsql_describe_bind(status, &handle_, 1, in_);
     check(status);
     if (in_->sqld > in_->sqln) {
         const int n = in_->sqld;
         in_ = allocDa(inBuffer_, n);
-        isc_dsql_describe_bind(status, &handle_, 1, in_);
+        api::get().isc_dsql_describe_bind(status, &handle_, 1, in_);
         check(status);
     }
     const int n = in_->sqld;
@@ -598,16 +599,16 @@ void Statement::execute()
         // A statement without parameters; still describe the bind area so that
         // one that does have parameters reports it clearly.
         in_ = allocDa(inBuffer_, 1);
-        isc_dsql_describe_bind(status, &handle_, 1, in_);
+        api::get().isc_dsql_describe_bind(status, &handle_, 1, in_);
         check(status);
         if (in_->sqld != 0)
             throw Error(QStringLiteral("Komutun parametreleri verilmedi"));
     }
     if (hasReturning_) {
-        isc_dsql_execute2(status, tr_.handle(), &handle_, 1, in_, out_);
+        api::get().isc_dsql_execute2(status, tr_.handle(), &handle_, 1, in_, out_);
         check(status);
     } else {
-        isc_dsql_execute(status, tr_.handle(), &handle_, 1, in_);
+        api::get().isc_dsql_execute(status, tr_.handle(), &handle_, 1, in_);
         check(status);
         cursorOpen_ = isSelect_;
     }
@@ -618,7 +619,7 @@ bool Statement::fetch()
     if (!cursorOpen_)
         return false;
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &handle_, 1, out_);
+    const ISC_STATUS rc = api::get().isc_dsql_fetch(status, &handle_, 1, out_);
     if (rc == 100) {
         closeCursor();
         return false;
@@ -631,7 +632,7 @@ void Statement::closeCursor()
 {
     if (cursorOpen_ && handle_) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &handle_, DSQL_close);
+        api::get().isc_dsql_free_statement(status, &handle_, DSQL_close);
     }
     cursorOpen_ = false;
 }
@@ -641,7 +642,7 @@ int Statement::affectedRows()
     static const char items[] = {isc_info_sql_records};
     char info[128];
     ISC_STATUS_ARRAY status;
-    isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
+    api::get().isc_dsql_sql_info(status, &handle_, sizeof items, items, sizeof info, info);
     check(status);
     if (info[0] != isc_info_sql_records)
         return 0;
@@ -649,9 +650,9 @@ int Statement::affectedRows()
     const char* p = info + 3;
     while (*p != isc_info_end) {
         const char item = *p++;
-        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        const short len = static_cast<short>(api::get().isc_vax_integer(p, 2));
         p += 2;
-        const int count = static_cast<int>(isc_vax_integer(p, len));
+        const int count = static_cast<int>(api::get().isc_vax_integer(p, len));
         p += len;
         if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
             item == isc_info_req_delete_count)
@@ -753,7 +754,7 @@ void Statement::executeImmediate(Transaction& tr, const QString& sql)
 {
     ISC_STATUS_ARRAY status;
     const QByteArray text = win1254::encode(sql);
-    isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
+    api::get().isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
                                static_cast<unsigned short>(tr.connection().dialect()), nullptr);
     check(status);
 }

@@ -1,4 +1,5 @@
 #include "data/fbevents.h"
+#include "data/fbapi.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -66,7 +67,7 @@ void EventListener::queue()
 {
     ISC_STATUS_ARRAY status;
     eventId_ = 0;
-    isc_que_events(status, connection_->handle(), &eventId_, static_cast<short>(eventBuffer_.size()),
+    api::get().isc_que_events(status, connection_->handle(), &eventId_, static_cast<short>(eventBuffer_.size()),
                    reinterpret_cast<const ISC_UCHAR*>(eventBuffer_.constData()), &EventListener::callback,
                    context_);
     if (status[0] == 1 && status[1]) {
@@ -86,7 +87,7 @@ void EventListener::unregisterEvents()
     }
     if (connection_ && connection_->attached()) {
         ISC_STATUS_ARRAY status;
-        isc_cancel_events(status, connection_->handle(), &eventId_);
+        api::get().isc_cancel_events(status, connection_->handle(), &eventId_);
     }
     connection_ = nullptr;
 }
@@ -114,7 +115,7 @@ void EventListener::deliver()
     if (result.size() != eventBuffer_.size())
         return;
     ISC_ULONG counts[20] = {};
-    isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
+    api::get().isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
                      reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
                      reinterpret_cast<const ISC_UCHAR*>(result.constData()));
     const bool initial = first_;
