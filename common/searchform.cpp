@@ -3,7 +3,20 @@
 #include "common/messages.h"
 #include "data/dataset.h"
 
+#include "common/dbcontrols.h"
+#include "common/recordform.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QVBoxLayout>
 
 TSearchForm::TSearchForm(TIBQuery* query, QString* result, int criteria, int manners, QWidget* parent)
     : QDialog(parent), query_(query), result_(result), criteria_(criteria), manners_(manners)
@@ -13,6 +26,112 @@ TSearchForm::TSearchForm(TIBQuery* query, QString* result, int criteria, int man
     keys_->highlight = false;
     keys_->enter = EnterMode::None;
     keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
+}
+
+void TSearchForm::BuildWindow(const SearchLayout& layout)
+{
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* mainLayout = new QVBoxLayout(this);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    TitleBand = new QLabel(layout.band, this);
+    StyleTitleBand(TitleBand);
+    mainLayout->addWidget(TitleBand);
+
+    auto* body = new QWidget(this);
+    body->setObjectName(QStringLiteral("Body"));
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(12, 10, 12, 8);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+
+    // The items take no focus: typing always lands in the search input.
+    KistasGroup = new QGroupBox(QStringLiteral("Aranacak Kıstas"), body);
+    KistasGroup->setObjectName(QStringLiteral("KistasGroup"));
+    KistasRG = new QButtonGroup(KistasGroup);
+    auto* kistasLayout = new QGridLayout(KistasGroup);
+    kistasLayout->setContentsMargins(10, 6, 10, 6);
+    const int columns = std::max(1, layout.criterionColumns);
+    const int rows = (static_cast<int>(layout.criteria.size()) + columns - 1) / columns;
+    for (int i = 0; i < layout.criteria.size(); ++i) {
+        auto* b = new QRadioButton(layout.criteria[i], KistasGroup);
+        b->setObjectName(QStringLiteral("Kistas%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        KistasRG->addButton(b, i);
+        if (layout.fillDown)
+            kistasLayout->addWidget(b, i % rows, i / rows);
+        else
+            kistasLayout->addWidget(b, i / columns, i % columns);
+    }
+    KistasRG->button(0)->setChecked(true);
+
+    SekilGroup = new QGroupBox(QStringLiteral("Arama Şekli"), body);
+    SekilGroup->setObjectName(QStringLiteral("SekilGroup"));
+    SekilRG = new QButtonGroup(SekilGroup);
+    auto* sekilLayout = new QVBoxLayout(SekilGroup);
+    sekilLayout->setContentsMargins(10, 6, 10, 6);
+    for (int i = 0; i < layout.manners.size(); ++i) {
+        auto* b = new QRadioButton(layout.manners[i], SekilGroup);
+        b->setObjectName(QStringLiteral("Sekil%1").arg(i));
+        b->setFocusPolicy(Qt::NoFocus);
+        SekilRG->addButton(b, i);
+        sekilLayout->addWidget(b);
+    }
+    sekilLayout->addStretch(1);
+    SekilRG->button(0)->setChecked(true);
+    grid->addWidget(KistasGroup, 0, 0, 1, 2);
+    grid->addWidget(SekilGroup, 0, 2);
+
+    AranLabel = new QLabel(QStringLiteral("Aranan"), body);
+    AranLabel->setObjectName(QStringLiteral("AranLabel"));
+    AramaEdit = new QLineEdit(body);
+    AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
+    AramaEdit->setMinimumHeight(28);
+    QFont f = AramaEdit->font();
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    AramaEdit->setFont(f);
+    AranLabel->setBuddy(AramaEdit);
+    grid->addWidget(AranLabel, 1, 0);
+    grid->addWidget(AramaEdit, 1, 1, 1, 2);
+    searchInput_ = AramaEdit;
+
+    DBGrid1 = new TDBGrid(body);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    // The focus stays in the search input; the list follows the mouse and
+    // the arrow keys.
+    DBGrid1->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(DBGrid1, 2, 0, 1, 3);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(1, 1);
+    mainLayout->addWidget(body, 1);
+
+    auto* buttons = new QWidget(this);
+    buttons->setObjectName(QStringLiteral("CommandRow"));
+    buttons->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-top: 1px solid #c5d0dc; }"));
+    auto* row = new QHBoxLayout(buttons);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addStretch(1);
+    SecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ENTER - Seç"), buttons);
+    SecBtn->setObjectName(QStringLiteral("SecBtn"));
+    VazgecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"),
+                                buttons);
+    VazgecBtn->setObjectName(QStringLiteral("VazgecBtn"));
+    for (QPushButton* b : {VazgecBtn, SecBtn}) {
+        StyleCommandButton(b);
+        b->setMinimumWidth(130);
+        row->addWidget(b);
+    }
+    mainLayout->addWidget(buttons);
+
+    connect(KistasRG, &QButtonGroup::idClicked, this, [this](int id) { Msg::Guard([this, id] { CriterionKey(id); }); });
+    connect(SekilRG, &QButtonGroup::idClicked, this, [this](int id) { Msg::Guard([this, id] { MannerKey(id); }); });
+    connect(AramaEdit, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Msg::Guard([this, t] { SearchTextChanged(t); }); });
+    connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
+    connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
 }
 
 TSearchForm::~TSearchForm()

@@ -172,73 +172,14 @@ QString TCariAraForm::ColumnOfItem(int item)
 TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCustomerId, 4, 2, parent)
 {
     setObjectName(QStringLiteral("CariAraForm"));
-    setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(QStringLiteral("Cari Arama..."));
 
-    auto* mainLayout = new QVBoxLayout(this);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
-
-    TitleBand = new QLabel(QStringLiteral("Cari Kartı Arama"), this);
-    StyleTitleBand(TitleBand);
-    mainLayout->addWidget(TitleBand);
-
-    auto* body = new QWidget(this);
-    body->setObjectName(QStringLiteral("Body"));
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(12, 10, 12, 8);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
-
-    KistasGroup = new QGroupBox(QStringLiteral("Aranacak Kıstas"), body);
-    KistasGroup->setObjectName(QStringLiteral("KistasGroup"));
-    KistasRG = new QButtonGroup(KistasGroup);
-    auto* kistasLayout = new QGridLayout(KistasGroup);
-    kistasLayout->setContentsMargins(10, 6, 10, 6);
-    const QStringList kistasItems = {QStringLiteral("F1 - Adı"), QStringLiteral("F2 - Soyadı"),
-                                     QStringLiteral("F3 - Cari Kodu"), QStringLiteral("F4 - Telefon")};
-    for (int i = 0; i < kistasItems.size(); ++i) {
-        auto* b = new QRadioButton(kistasItems[i], KistasGroup);
-        b->setObjectName(QStringLiteral("Kistas%1").arg(i));
-        b->setFocusPolicy(Qt::NoFocus);
-        KistasRG->addButton(b, i);
-        kistasLayout->addWidget(b, i / 2, i % 2);
-    }
-    KistasRG->button(0)->setChecked(true);
-
-    SekilGroup = new QGroupBox(QStringLiteral("Arama Şekli"), body);
-    SekilGroup->setObjectName(QStringLiteral("SekilGroup"));
-    SekilRG = new QButtonGroup(SekilGroup);
-    auto* sekilLayout = new QVBoxLayout(SekilGroup);
-    sekilLayout->setContentsMargins(10, 6, 10, 6);
-    const QStringList sekilItems = {QStringLiteral("F5 - xx İle başlayanlar"), QStringLiteral("F6 - xx İçinde geçenler")};
-    for (int i = 0; i < sekilItems.size(); ++i) {
-        auto* b = new QRadioButton(sekilItems[i], SekilGroup);
-        b->setObjectName(QStringLiteral("Sekil%1").arg(i));
-        b->setFocusPolicy(Qt::NoFocus);
-        SekilRG->addButton(b, i);
-        sekilLayout->addWidget(b);
-    }
-    SekilRG->button(0)->setChecked(true);
-
-    grid->addWidget(KistasGroup, 0, 0, 1, 2);
-    grid->addWidget(SekilGroup, 0, 2);
-
-    AranLabel = new QLabel(QStringLiteral("Aranan"), body);
-    AranLabel->setObjectName(QStringLiteral("AranLabel"));
-    AramaEdit = new QLineEdit(body);
-    AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
-    AramaEdit->setMinimumHeight(28);
-    QFont f = AramaEdit->font();
-    f.setPointSizeF(f.pointSizeF() * 1.15);
-    AramaEdit->setFont(f);
-    AranLabel->setBuddy(AramaEdit);
-    grid->addWidget(AranLabel, 1, 0);
-    grid->addWidget(AramaEdit, 1, 1, 1, 2);
-
-    DBGrid1 = new TDBGrid(body);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    BuildWindow({QStringLiteral("Cari Kartı Arama"),
+                 {QStringLiteral("F1 - Adı"), QStringLiteral("F2 - Soyadı"), QStringLiteral("F3 - Cari Kodu"),
+                  QStringLiteral("F4 - Telefon")},
+                 2,
+                 false,
+                 {QStringLiteral("F5 - xx İle başlayanlar"), QStringLiteral("F6 - xx İçinde geçenler")}});
     auto column = [](const QString& field, const QString& title, int width) {
         GridColumn c;
         c.field = field;
@@ -250,43 +191,6 @@ TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCus
                                  column(QStringLiteral("ADI"), QStringLiteral("ADI"), 230),
                                  column(QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 170),
                                  column(QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 130)});
-    // The focus stays in the search input; the list follows the mouse and
-    // the arrow keys typed there.
-    DBGrid1->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(DBGrid1, 2, 0, 1, 3);
-    grid->setRowStretch(2, 1);
-    grid->setColumnStretch(1, 1);
-    mainLayout->addWidget(body, 1);
-
-    auto* buttons = new QWidget(this);
-    buttons->setObjectName(QStringLiteral("CommandRow"));
-    buttons->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-top: 1px solid #c5d0dc; }"));
-    auto* row = new QHBoxLayout(buttons);
-    row->setContentsMargins(10, 6, 10, 6);
-    row->addStretch(1);
-    VazgecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"),
-                                buttons);
-    VazgecBtn->setObjectName(QStringLiteral("VazgecBtn"));
-    SecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ENTER - Seç"), buttons);
-    SecBtn->setObjectName(QStringLiteral("SecBtn"));
-    for (QPushButton* b : {VazgecBtn, SecBtn}) {
-        StyleCommandButton(b);
-        b->setMinimumWidth(130);
-        row->addWidget(b);
-    }
-    mainLayout->addWidget(buttons);
-
-    connect(KistasRG, &QButtonGroup::idClicked, this,
-            [this](int id) { Msg::Guard([this, id] { KistasRGChange(id); }); });
-    connect(SekilRG, &QButtonGroup::idClicked, this,
-            [this](int id) { Msg::Guard([this, id] { SekilRGChange(id); }); });
-    connect(AramaEdit, &QLineEdit::textChanged, this,
-            [this](const QString& t) { Msg::Guard([this, t] { AramaEditChange(t); }); });
-    connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
-    connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
-    connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
-
-    searchInput_ = AramaEdit;
 
     KeepPlacement(this, QStringLiteral("Cari Kartı Arama"));
     resize(720, 540);

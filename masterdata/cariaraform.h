@@ -38,17 +38,6 @@ class TCariAraForm : public TSearchForm
 public:
     explicit TCariAraForm(QWidget* parent = nullptr);
 
-    QLabel* TitleBand;
-    QGroupBox* KistasGroup;   // "Aranacak Kıstas"
-    QButtonGroup* KistasRG;   // ids 0..3: ADI, SOYADI, CARI_KODU, TELEFON
-    QGroupBox* SekilGroup;    // "Arama Şekli"
-    QButtonGroup* SekilRG;    // ids 0: begins with, 1: contains
-    QLabel* AranLabel;
-    QLineEdit* AramaEdit;
-    TDBGrid* DBGrid1;
-    QPushButton* VazgecBtn;   // "ESC - Vazgec"
-    QPushButton* SecBtn;      // "ENTER - Seç"
-
     // The column of criterion item 0..3.
     static QString ColumnOfItem(int item);
 
@@ -56,9 +45,11 @@ public:
     void KistasRGChange(int item);
     void SekilRGChange(int item);
     void AramaEditChange(const QString& text);
+
 protected:
     void CriterionKey(int item) override { KistasRGChange(item); }
     void MannerKey(int item) override { SekilRGChange(item); }
+    void SearchTextChanged(const QString& text) override { AramaEditChange(text); }
 
 private:
     void FormShow() override;

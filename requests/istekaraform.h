@@ -34,17 +34,6 @@ class TIstekAraForm : public TSearchForm
 public:
     explicit TIstekAraForm(QWidget* parent = nullptr);
 
-    QLabel* TitleBand;
-    QGroupBox* KistasGroup;   // "Aranacak Kıstas"
-    QButtonGroup* KistasRG;   // ids 0..4: ADI, SOYADI, CARI_KODU, TELEFON, FORM_NO
-    QGroupBox* SekilGroup;    // "Arama Şekli"
-    QButtonGroup* SekilRG;    // ids 0: starts with, 1: contains
-    QLabel* AranLabel;        // "Aranan"
-    QLineEdit* AramaEdit;
-    TDBGrid* DBGrid1;
-    QPushButton* SecBtn;      // "ENTER - Seç"
-    QPushButton* VazgecBtn;   // "ESC - Vazgec"
-
     // The TEKNIK column of criterion item 0..4.
     static QString ColumnOfItem(int item);
     // The column searched now.
@@ -57,6 +46,7 @@ public:
 protected:
     void CriterionKey(int item) override { KistasRGClick(item); }
     void MannerKey(int item) override { SekilRGClick(item); }
+    void SearchTextChanged(const QString& text) override { AramaEditChange(text); }
 
 private:
     void FormShow() override;
