@@ -12,6 +12,7 @@
 #include "data/win1254.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QButtonGroup>
@@ -23,12 +24,6 @@
 
 namespace {
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
 QString current(const QString& field)
 {
@@ -136,7 +131,7 @@ void TestCariAraForm::opensWithEveryCustomerByName()
 {
     CustomerSearchColumn = "TELEFON";
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.windowTitle(), QString("Cari Arama..."));
     QCOMPARE(f.TitleBand->text(), QString("Cari Kartı Arama"));
     QCOMPARE(f.AranLabel->text(), QString("Aranan"));
@@ -171,7 +166,7 @@ void TestCariAraForm::opensWithEveryCustomerByName()
 void TestCariAraForm::beginsWithPositionsWithoutNarrowing()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
     TypeText("a");
     QCOMPARE(current("ADI"), QString("AHMET"));
@@ -198,7 +193,7 @@ void TestCariAraForm::beginsWithPositionsWithoutNarrowing()
 void TestCariAraForm::beginsWithNoMatchStays()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("ay");
     QCOMPARE(current("ADI"), QString("AYŞE"));
     Msg::Script script;
@@ -249,7 +244,7 @@ void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder()
     db_->exec(rows);
 
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     f.KistasRGChange(item);
     const QString field = TCariAraForm::ColumnOfItem(item);
     QCOMPARE(CustomerSearchColumn, field);
@@ -280,7 +275,7 @@ void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder()
 void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F6);
     TypeText("a");
     // Names holding A: AHMET, AHU, ALİ, AYŞE, ÇAĞRI, in no set order.
@@ -332,7 +327,7 @@ void TestCariAraForm::containsNarrows()
     QFETCH(QString, field);
     QFETCH(QStringList, codes);
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(criterionKey);
     QCOMPARE(CustomerSearchColumn, field);
@@ -350,7 +345,7 @@ void TestCariAraForm::containsNarrows()
 void TestCariAraForm::emptyTextRestoresEveryCustomer()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F2);
     PressKey(Qt::Key_F6);
     TypeText("ka");
@@ -379,7 +374,7 @@ void TestCariAraForm::emptyTextRestoresEveryCustomer()
 void TestCariAraForm::criterionKeyReordersAndKeepsText()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F6);
     TypeText("ah");
     QCOMPARE(dm_->CariQR->RecordCount(), 2);
@@ -399,7 +394,7 @@ void TestCariAraForm::criterionKeyReordersAndKeepsText()
 void TestCariAraForm::modeKeysRunNothing()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("ze");
     QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
     PressKey(Qt::Key_F6);
@@ -417,7 +412,7 @@ void TestCariAraForm::modeKeysRunNothing()
 void TestCariAraForm::arrowsMoveTheList()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("ahm");
     f.AramaEdit->setCursorPosition(1);
     PressKey(Qt::Key_Down);
@@ -443,7 +438,7 @@ void TestCariAraForm::chooseHandsBackCurrent()
 {
     QFETCH(QString, how);
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("ali");
     const QString id = current("OTOMATIK");
     QVERIFY(!id.isEmpty());
@@ -477,7 +472,7 @@ void TestCariAraForm::leavingWithoutChoiceHandsBackNothing()
 {
     QFETCH(QString, how);
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("ali");
     if (how == "empty") {
         PressKey(Qt::Key_F6);
@@ -499,7 +494,7 @@ void TestCariAraForm::leavingWithoutChoiceHandsBackNothing()
 void TestCariAraForm::databaseErrorIsReportedAndWindowStays()
 {
     TCariAraForm f;
-    showWindow(f);
+    ShowActive(f);
     // The connection gone: the next statement fails.
     Msg::Script script;
     dm_->TeknikDB->Close();

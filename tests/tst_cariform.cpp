@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QLCDNumber>
@@ -20,31 +21,7 @@
 
 namespace {
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
-// Runs the action on the customer search once it is up as the active modal
-// window (it blocks in exec() meanwhile).
-// The watch ends with its owner.
-void onSearch(QObject* owner, std::function<void(TCariAraForm*)> action)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* w = qobject_cast<TCariAraForm*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(w);
-        action(w);
-    });
-    timer->start();
-}
 
 bool editingButtons(TCariForm& f)
 {
@@ -118,7 +95,7 @@ private:
 void TestCariForm::opensBrowsingOnFirstCustomer()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.TitleBand->text(), QString("Cari Kartı"));
     QCOMPARE(f.KodLabel->text(), QString("Cari Kodu  : "));
     QCOMPARE(f.AdiLabel->text(), QString("Adı / Firma : "));
@@ -154,7 +131,7 @@ void TestCariForm::presetCodeFromRequest()
 {
     NewCustomerRequest = "34ABC";
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(NewCustomerRequest.isEmpty());
     QCOMPARE(dm_->CariTb->State(), DSState::Insert);
     QVERIFY(editingButtons(f));
@@ -174,7 +151,7 @@ void TestCariForm::presetCodeFromRequest()
     f.close();
     // The request served one showing only.
     TCariForm again;
-    showWindow(again);
+    ShowActive(again);
     QCOMPARE(dm_->CariTb->State(), DSState::Browse);
 }
 
@@ -182,7 +159,7 @@ void TestCariForm::requestWithoutCode()
 {
     NewCustomerRequest = "SERVİS";
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(NewCustomerRequest.isEmpty());
     QCOMPARE(dm_->CariTb->State(), DSState::Insert);
     QCOMPARE(f.KodEdit->text(), QString());
@@ -196,7 +173,7 @@ void TestCariForm::requestWithoutCode()
 void TestCariForm::emptyCodeWarning()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
@@ -215,7 +192,7 @@ void TestCariForm::emptyCodeWarning()
 void TestCariForm::failedSaveKeepsEditing()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("a1");
@@ -261,7 +238,7 @@ void TestCariForm::emptyAddressStoredAsBlank()
     QFETCH(QString, typed);
     QFETCH(QString, stored);
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F1);
     TypeText("c9");
     f.AdresMemo->setFocus();
@@ -274,7 +251,7 @@ void TestCariForm::emptyAddressStoredAsBlank()
 void TestCariForm::codeOfSavedCustomerStays()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.KodEdit->text(), QString("B1"));
     // A change to the name, then a key in the code: everything unsaved goes.
     f.AdiEdit->setFocus();
@@ -300,7 +277,7 @@ void TestCariForm::codeOfSavedCustomerStays()
 void TestCariForm::enterMovesOnExceptInAddress()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.AdiEdit));
@@ -317,7 +294,7 @@ void TestCariForm::enterMovesOnExceptInAddress()
 void TestCariForm::pagingOnlyWhileBrowsing()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     f.AdiEdit->setFocus();
     PressKey(Qt::Key_End);
     TypeText("x");
@@ -346,14 +323,14 @@ void TestCariForm::searchMakesChosenCurrent()
     QFETCH(QString, typed);
     QFETCH(QString, code);
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     f.TelefonEdit->setFocus();
     // A customer saved at another workstation after the card opened; with
     // the change events unheard, only the search's own refresh brings it.
     dm_->MesajAl->unregisterEvents();
     db_->exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N1', 'YENİ GELEN')"});
     bool searched = false;
-    onSearch(&f, [&](TCariAraForm*) {
+    OnModal<TCariAraForm>(&f, [&](TCariAraForm*) {
         searched = true;
         if (typed.isEmpty()) {
             PressKey(Qt::Key_Escape);
@@ -375,9 +352,9 @@ void TestCariForm::searchMakesChosenCurrent()
 void TestCariForm::searchKeyDoesNothingWhileEditing()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     bool searched = false;
-    onSearch(&f, [&](TCariAraForm* s) {
+    OnModal<TCariAraForm>(&f, [&](TCariAraForm* s) {
         searched = true;
         s->reject();
     });
@@ -399,7 +376,7 @@ void TestCariForm::deleteTouchesOnlyTheCustomer()
     db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B1', 'ALİ', '01.02.2024', '3')",
                "INSERT INTO TEKNIK (CARI_KODU, ADI) VALUES ('B1', 'ALİ')"});
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     script.answer(QMessageBox::No);
     PressKey(Qt::Key_F3);
@@ -420,7 +397,7 @@ void TestCariForm::deleteTouchesOnlyTheCustomer()
 void TestCariForm::escDuringNewCustomerClosesWithoutSaving()
 {
     TCariForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("z9");

@@ -12,6 +12,7 @@
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/carikodform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QGroupBox>
@@ -23,27 +24,7 @@
 
 namespace {
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
-void onSearch(QObject* owner, std::function<void(TCariAraForm*)> action)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* w = qobject_cast<TCariAraForm*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        QApplication::setActiveWindow(w);
-        action(w);
-    });
-    timer->start();
-}
 
 // The codes of the three tables as another workstation sees them.
 struct Codes
@@ -147,7 +128,7 @@ void TestCariKodForm::opensWithFocusInCode()
 {
     SetApplicationCaption("Servis Takip 1.1");
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.windowTitle(), QString("Servis Takip 1.1"));
     QCOMPARE(f.TitleBand->text(), QString("Cari Kodu Değiştirme"));
     QCOMPARE(f.EskiGroup->title(), QString("Değiştrilecek"));
@@ -201,7 +182,7 @@ void TestCariKodForm::changeRewritesEverythingAndCommits()
     const int otherTeknik = db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'C3'").toInt();
 
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     script.answer(QMessageBox::Yes);
     TypeText(oldCode);
@@ -265,7 +246,7 @@ void TestCariKodForm::refusalsChangeNothing()
     QFETCH(QString, text);
     QFETCH(QString, caption);
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     if (!oldCode.isEmpty()) {
         TypeText(oldCode);
@@ -295,7 +276,7 @@ void TestCariKodForm::refusalsChangeNothing()
 void TestCariKodForm::failureInSecondUpdateUndoesAll()
 {
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("A1");
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
@@ -343,7 +324,7 @@ void TestCariKodForm::failureInSecondUpdateUndoesAll()
 void TestCariKodForm::unknownCodeWarns()
 {
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("A1");
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
@@ -390,10 +371,10 @@ void TestCariKodForm::searchFillsCodeAndLooksUp()
     QFETCH(QString, typed);
     QFETCH(QString, code);
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     bool searched = false;
-    onSearch(&f, [&](TCariAraForm*) {
+    OnModal<TCariAraForm>(&f, [&](TCariAraForm*) {
         searched = true;
         if (typed.isEmpty()) {
             PressKey(Qt::Key_Escape);
@@ -426,7 +407,7 @@ void TestCariKodForm::searchFillsCodeAndLooksUp()
 void TestCariKodForm::escDoesNothingAndCloseChangesNothing()
 {
     TCariKodForm f;
-    showWindow(f);
+    ShowActive(f);
     TypeText("A1");
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());

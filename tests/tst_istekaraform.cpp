@@ -10,6 +10,7 @@
 #include "data/dm.h"
 #include "keys.h"
 #include "requests/istekaraform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
@@ -21,12 +22,6 @@
 
 namespace {
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
 // The form number of the list's current row.
 int currentFormNo()
@@ -102,7 +97,7 @@ private:
 void TestIstekAraForm::opensWithEveryRequest()
 {
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.TitleBand->text(), QString("Teknik Servis İstek Formu Arama"));
     QCOMPARE(f.KistasGroup->title(), QString("Aranacak Kıstas"));
     QCOMPARE(f.SekilGroup->title(), QString("Arama Şekli"));
@@ -163,7 +158,7 @@ void TestIstekAraForm::keysSelectCriterionAndManner()
     QFETCH(int, manner);
     QFETCH(QString, column);
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F3);
     PressKey(Qt::Key_F7);
     PressKey(key);
@@ -210,7 +205,7 @@ void TestIstekAraForm::startsWith()
     QFETCH(QList<int>, formNoAfterEachKey);
     // The list in a known order, so that "the first match" is defined.
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     dm_->TeknikQR->Close();
     dm_->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
     dm_->TeknikQR->Open();
@@ -231,7 +226,7 @@ void TestIstekAraForm::startsWith()
 void TestIstekAraForm::startsWithAfterDeletingAndSwitching()
 {
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     dm_->TeknikQR->Close();
     dm_->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
     dm_->TeknikQR->Open();
@@ -283,7 +278,7 @@ void TestIstekAraForm::containsNarrows()
     QFETCH(QString, sql);
     QFETCH(QList<int>, listed);
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(key);
     PressKey(Qt::Key_F7);
@@ -304,7 +299,7 @@ void TestIstekAraForm::containsNarrows()
 void TestIstekAraForm::arrowsMoveTheList()
 {
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     TDataSet* q = dm_->TeknikQR;
     QCOMPARE(q->RecNo(), 1);
     PressKey(Qt::Key_Down);
@@ -337,7 +332,7 @@ void TestIstekAraForm::choosing()
     QFETCH(QString, how);
     QFETCH(int, chosenFormNo);
     TIstekAraForm f;
-    showWindow(f);
+    ShowActive(f);
     if (how == "enter-contains")
         PressKey(Qt::Key_F7);
     TypeText(typed);

@@ -16,6 +16,7 @@
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/sistekform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QMenu>
@@ -34,38 +35,16 @@ const QString kMarksLayout = QStringLiteral(
     "<p>U[{{X1}}|{{x2}}|{{X3}}|{{x4}}|{{X5}}|{{X6}}|{{x7}}|{{X8}}]</p>"
     "<p>S[{{ST1}}|{{st2}}|{{St3}}|{{ST4}}]</p></body></html>");
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
-template <class Window>
-void onModal(QObject* owner, std::function<void(Window*)> action)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(w);
-        action(w);
-    });
-    timer->start();
-}
 
 // Notes a preview or designer coming up (and closes it).
 void watchReportWindows(QObject* owner, bool& opened)
 {
-    onModal<TReportPreviewForm>(owner, [&opened](TReportPreviewForm* w) {
+    OnModal<TReportPreviewForm>(owner, [&opened](TReportPreviewForm* w) {
         opened = true;
         w->reject();
     });
-    onModal<TReportDesignerForm>(owner, [&opened](TReportDesignerForm* w) {
+    OnModal<TReportDesignerForm>(owner, [&opened](TReportDesignerForm* w) {
         opened = true;
         w->reject();
     });
@@ -143,7 +122,7 @@ private:
     // Presses F7 (or runs the command) and closes the preview once it is up.
     void preview(TSIstekForm& f, const std::function<void()>& command)
     {
-        onModal<TReportPreviewForm>(&f, [this](TReportPreviewForm* p) {
+        OnModal<TReportPreviewForm>(&f, [this](TReportPreviewForm* p) {
             previewTitle_ = p->windowTitle();
             p->reject();
         });
@@ -226,7 +205,7 @@ void TestIstekPrint::layoutPath()
 void TestIstekPrint::previewPrintsTheShownRequest()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 1);
@@ -248,7 +227,7 @@ void TestIstekPrint::previewPrintsTheShownRequest()
 void TestIstekPrint::newRequestMarks()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F1);
     TypeText("77");
     PressKey(Qt::Key_Return);
@@ -266,7 +245,7 @@ void TestIstekPrint::newRequestMarks()
 void TestIstekPrint::onlyWhileBrowsing()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     bool opened = false;
     QObject watch;
@@ -299,7 +278,7 @@ void TestIstekPrint::missingLayout()
     QTemporaryDir empty;
     SetIstekLayoutDir(empty.path());
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     bool opened = false;
     QObject watch;
@@ -323,14 +302,14 @@ void TestIstekPrint::missingLayout()
 void TestIstekPrint::designerChangeUsedByNextPreview()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.value(0), QString("FORM 1024 AHMET\nU[X|||X||||]\nS[X|||]"));
 
     // "Düzenle": the designer opens on the layout file; its change is saved.
     QString designed;
-    onModal<TReportDesignerForm>(&f, [&designed](TReportDesignerForm* d) {
+    OnModal<TReportDesignerForm>(&f, [&designed](TReportDesignerForm* d) {
         designed = d->SablonEdit->toPlainText();
         d->SablonEdit->setPlainText("<p>YENİ {{#frDBDataSet1}}{{FORM_NO}}{{/frDBDataSet1}} {{X4}}{{ST1}}</p>");
         d->Save();
@@ -354,11 +333,11 @@ void TestIstekPrint::brokenLayoutReported()
 {
     QVERIFY(writeFile(IstekLayoutPath(), "<p>{{#frDBDataSet1}}{{FORM_NO}}</p>"));
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     bool opened = false;
     QObject watch;
-    onModal<TReportPreviewForm>(&watch, [&opened](TReportPreviewForm* w) {
+    OnModal<TReportPreviewForm>(&watch, [&opened](TReportPreviewForm* w) {
         opened = true;
         w->reject();
     });
@@ -381,7 +360,7 @@ void TestIstekPrint::shippedLayout()
                "YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
                "WHERE FORM_NO = 1024"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 1);
@@ -404,7 +383,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
                "WHERE CARI_KODU = 'K1'",
                "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     auto enter = [](int times = 1) {
         for (int i = 0; i < times; ++i)
@@ -454,7 +433,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     // Found again by surname, then by form number, from another request.
     PressKey(Qt::Key_PageUp, Qt::ControlModifier);
     QCOMPARE(f.FormNoEdit->text(), QString("1024"));
-    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
+    OnModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
         PressKey(Qt::Key_F2);
         TypeText("yıld");
         PressKey(Qt::Key_Return);
@@ -462,7 +441,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     PressKey(Qt::Key_F11);
     QCOMPARE(f.FormNoEdit->text(), QString("5001"));
     PressKey(Qt::Key_PageUp, Qt::ControlModifier);
-    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
+    OnModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
         PressKey(Qt::Key_F5);
         TypeText("5001");
         PressKey(Qt::Key_Return);
@@ -473,7 +452,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     // Previewed, and printed from the preview into a PDF file.
     QTemporaryDir out;
     const QString pdf = out.filePath("istek.pdf");
-    onModal<TReportPreviewForm>(&f, [pdf](TReportPreviewForm* p) {
+    OnModal<TReportPreviewForm>(&f, [pdf](TReportPreviewForm* p) {
         Msg::Guard([&] { p->SaveTo(pdf); });
         p->reject();
     });

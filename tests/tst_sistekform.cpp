@@ -14,6 +14,7 @@
 #include "masterdata/cariform.h"
 #include "requests/istekaraform.h"
 #include "requests/sistekform.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
@@ -27,31 +28,7 @@
 
 namespace {
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
-// Runs the action on a modal window of the kind once it is up and active (the
-// opener blocks in exec() meanwhile). The watch ends with its owner.
-template <class Window>
-void onModal(QObject* owner, std::function<void(Window*)> action)
-{
-    auto* timer = new QTimer(owner);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
-        if (!w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QApplication::setActiveWindow(w);
-        action(w);
-    });
-    timer->start();
-}
 
 void focusAndType(QWidget* w, const QString& text)
 {
@@ -152,7 +129,7 @@ void TestSIstekForm::opensWithCommandRowAndFirstRequest()
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SONUC) VALUES (102, 'K1', 'AHMET', 0)"});
     TSIstekForm f;
     QVERIFY(f.windowState() & Qt::WindowMaximized);
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.TitleBand->text(), QString("Teknik Servis İstek Formu"));
     QStringList captions;
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
@@ -203,7 +180,7 @@ void TestSIstekForm::opensWithCommandRowAndFirstRequest()
 void TestSIstekForm::newRequestDefaults()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     const QTime before = QTime::currentTime();
     PressKey(Qt::Key_F1);
     const QTime after = QTime::currentTime();
@@ -246,7 +223,7 @@ void TestSIstekForm::newRequestDefaults()
 void TestSIstekForm::lookupByCode()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("15");
@@ -284,7 +261,7 @@ void TestSIstekForm::lookupByCode()
 void TestSIstekForm::lookupUnknownCodeAsks()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
@@ -314,7 +291,7 @@ void TestSIstekForm::codeChangedOnSavedRequestKeepsNames()
     db_->exec({"INSERT INTO TEKNIK (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON) "
                "VALUES (77, 'ESKİ', 'VELİ', 'KARA', '111')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     focusAndType(f.LMDDBEdit1, "");
     f.LMDDBEdit1->selectAll();
@@ -366,7 +343,7 @@ void TestSIstekForm::amounts()
     QFETCH(QString, lineText);
     QFETCH(QString, totalText);
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
@@ -398,7 +375,7 @@ void TestSIstekForm::amounts()
 void TestSIstekForm::emptyingQuantityLowersTotal()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
     TypeText("K1");
@@ -436,7 +413,7 @@ void TestSIstekForm::movingKeepsStoredTotals()
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, YADET1, YBIRIM1, YTUTAR1, GENEL_TOPLAM) "
                "VALUES (2, 'K1', 3, 0.4, 1.2, 7)"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.GenelToplamEdit->text(), QString("12.345,00"));
     PressKey(Qt::Key_PageDown);
     QCOMPARE(f.FormNoEdit->text(), QString("2"));
@@ -470,7 +447,7 @@ void TestSIstekForm::spaceTypesThousands()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_F1);
     auto* w = f.findChild<QWidget*>(input);
     QVERIFY(w);
@@ -501,7 +478,7 @@ void TestSIstekForm::numberFieldRefusesBadText()
     QFETCH(QString, typed);
     QFETCH(QString, column);
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
@@ -535,7 +512,7 @@ void TestSIstekForm::bitSets()
     db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN, SERVIS_TANIMI) VALUES (1, 'K1', NULL, '17')",
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN) VALUES (2, 'K1', '255')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(checkedTexts(f.UrunCG->Boxes()).isEmpty());
     QCOMPARE(checkedTexts(f.ServisTanimiCG->Boxes()),
              QStringList({"Müşterinin Yerinde", "Merkez Servise Gönderildi."}));
@@ -563,7 +540,7 @@ void TestSIstekForm::handBackFollowsResult()
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, SONUC, TESLIM_EDEN, TESLIM_TARIHI) "
                "VALUES (2, 'K1', 6, 'MURAT', '05.03.2008')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(checkedTexts(f.SonucRG->Buttons()).isEmpty());
     QVERIFY(handBackHidden(f));
     PressKey(Qt::Key_PageDown);
@@ -609,7 +586,7 @@ void TestSIstekForm::handBackFollowsResult()
 void TestSIstekForm::saveCheckDeleteCancel()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     // On an empty table "F3 - Sil" asks nothing.
     PressKey(Qt::Key_F3);
@@ -658,7 +635,7 @@ void TestSIstekForm::saveCheckDeleteCancel()
 void TestSIstekForm::closeQuestion()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("9");
@@ -678,7 +655,7 @@ void TestSIstekForm::closeQuestion()
     QCOMPARE(count(), 0);
     // Closed while browsing: no question.
     TSIstekForm g;
-    showWindow(g);
+    ShowActive(g);
     script.clear();
     PressKey(Qt::Key_Escape);
     QVERIFY(!g.isVisible());
@@ -691,7 +668,7 @@ void TestSIstekForm::enterPagingAndUpperCase()
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (2, 'K1')",
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (3, 'K1')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     // Exact modifiers: Shift or Alt with the paging keys do nothing.
     PressKey(Qt::Key_PageDown, Qt::ShiftModifier);
     QCOMPARE(f.FormNoEdit->text(), QString("1"));
@@ -770,17 +747,17 @@ void TestSIstekForm::enterPagingAndUpperCase()
 void TestSIstekForm::customerSearchAndCard()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     // While browsing F12 and F9 do nothing.
     bool opened = false;
     {
         QObject watch;
-        onModal<TCariAraForm>(&watch, [&opened](TCariAraForm* w) {
+        OnModal<TCariAraForm>(&watch, [&opened](TCariAraForm* w) {
             opened = true;
             w->reject();
         });
-        onModal<TCariForm>(&watch, [&opened](TCariForm* w) {
+        OnModal<TCariForm>(&watch, [&opened](TCariForm* w) {
             opened = true;
             w->reject();
         });
@@ -792,7 +769,7 @@ void TestSIstekForm::customerSearchAndCard()
 
     // F12 while a new request is entered: the chosen customer fills it.
     PressKey(Qt::Key_F1);
-    onModal<TCariAraForm>(&f, [](TCariAraForm* w) {
+    OnModal<TCariAraForm>(&f, [](TCariAraForm* w) {
         TypeText("ah");
         PressKey(Qt::Key_Return);
     });
@@ -805,7 +782,7 @@ void TestSIstekForm::customerSearchAndCard()
     QVERIFY(script.shown().isEmpty());
 
     // F12 left without a choice changes nothing.
-    onModal<TCariAraForm>(&f, [](TCariAraForm*) { PressKey(Qt::Key_Escape); });
+    OnModal<TCariAraForm>(&f, [](TCariAraForm*) { PressKey(Qt::Key_Escape); });
     PressKey(Qt::Key_F12);
     QCOMPARE(f.LMDDBEdit1->text(), QString("K1"));
 
@@ -814,7 +791,7 @@ void TestSIstekForm::customerSearchAndCard()
     f.LMDDBEdit1->selectAll();
     TypeText("YENİ7");
     QString requestSeen;
-    onModal<TCariForm>(&f, [&requestSeen](TCariForm* card) {
+    OnModal<TCariForm>(&f, [&requestSeen](TCariForm* card) {
         requestSeen = card->KodEdit->text();
         card->reject();
     });
@@ -831,7 +808,7 @@ void TestSIstekForm::customerSearchAndCard()
     bool cardShown = false;
     bool cardNew = false;
     QString cardCode = "?";
-    onModal<TCariForm>(&f, [&](TCariForm* card) {
+    OnModal<TCariForm>(&f, [&](TCariForm* card) {
         cardShown = true;
         cardNew = card->Table()->State() == DSState::Insert;
         cardCode = card->KodEdit->text();
@@ -851,12 +828,12 @@ void TestSIstekForm::requestSearch()
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (2, 'K1', 'AYŞE', 'KAYA')",
                "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (3, 'K1', 'MEHMET', 'DEMİR')"});
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     PressKey(Qt::Key_PageDown);
     QCOMPARE(f.FormNoEdit->text(), QString("2"));
     // Another workstation's request appears: the form re-reads first.
     db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (4, 'K1', 'ZEKİ', 'YILDIZ')"});
-    onModal<TIstekAraForm>(&f, [](TIstekAraForm* w) {
+    OnModal<TIstekAraForm>(&f, [](TIstekAraForm* w) {
         PressKey(Qt::Key_F2);
         TypeText("yıld");
         PressKey(Qt::Key_Return);
@@ -869,14 +846,14 @@ void TestSIstekForm::requestSearch()
 
     // Left without a choice: the same request, re-read.
     db_->exec({"UPDATE TEKNIK SET ADI = 'ZEKİ BEY' WHERE FORM_NO = 4"});
-    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) { PressKey(Qt::Key_Escape); });
+    OnModal<TIstekAraForm>(&f, [](TIstekAraForm*) { PressKey(Qt::Key_Escape); });
     PressKey(Qt::Key_F11);
     QCOMPARE(f.FormNoEdit->text(), QString("4"));
     QCOMPARE(f.AdiEdit->text(), QString("ZEKİ BEY"));
     QVERIFY(ChosenRequestId.isEmpty());
 
     // Enter on an empty list hands back nothing; the form keeps its request.
-    onModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
+    OnModal<TIstekAraForm>(&f, [](TIstekAraForm*) {
         PressKey(Qt::Key_F7);
         TypeText("YOKBÖYLE");
         PressKey(Qt::Key_Return);
@@ -888,7 +865,7 @@ void TestSIstekForm::requestSearch()
     // F11 while editing does nothing.
     focusAndType(f.GetirenEdit, "X");
     bool opened = false;
-    onModal<TIstekAraForm>(&f, [&opened](TIstekAraForm* w) {
+    OnModal<TIstekAraForm>(&f, [&opened](TIstekAraForm* w) {
         opened = true;
         w->reject();
     });
@@ -900,7 +877,7 @@ void TestSIstekForm::requestSearch()
 void TestSIstekForm::freeReportNote()
 {
     TSIstekForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     QVERIFY(f.RaporBtn->isEnabled());
     f.RaporBtn->click();

@@ -10,6 +10,7 @@
 #include "keys.h"
 #include "masterdata/tanimform.h"
 #include "peer.h"
+#include "modal.h"
 #include "testdb.h"
 
 #include <QLabel>
@@ -40,12 +41,6 @@ bool editingButtons(TRecordForm& f)
     return !e.yeni && !e.sil && !e.yenile && e.kaydet && e.vazgec;
 }
 
-void showWindow(QDialog& w)
-{
-    w.show();
-    QApplication::setActiveWindow(&w);
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-}
 
 } // namespace
 
@@ -91,7 +86,7 @@ void TestTanimForm::opensBrowsingOnFirstEntry()
 {
     db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEKİ')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')"});
     TElemanForm f;
-    showWindow(f);
+    ShowActive(f);
     QCOMPARE(f.TitleBand->text(), QString("Servis Elemanı Tanımlama"));
     QCOMPARE(f.Label1->text(), QString("Servis Elemanı Adı Soyadı  : "));
     QCOMPARE(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Servis Elemanı"));
@@ -111,7 +106,7 @@ void TestTanimForm::opensBrowsingOnFirstEntry()
 void TestTanimForm::newSaveCancelByKeys()
 {
     TSorunForm f;
-    showWindow(f);
+    ShowActive(f);
     // F2 while browsing does nothing.
     PressKey(Qt::Key_F2);
     QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
@@ -170,7 +165,7 @@ void TestTanimForm::emptyInputWarning()
         f = std::make_unique<TSorunForm>();
     else
         f = std::make_unique<TSonucForm>();
-    showWindow(*f);
+    ShowActive(*f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_F2);
@@ -189,7 +184,7 @@ void TestTanimForm::emptyInputWarning()
 void TestTanimForm::deleteAsksOnlyWithRows()
 {
     TSonucForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     // "Sil" is enabled on an empty table but asks and does nothing.
     QVERIFY(f.SilBtn->isEnabled());
@@ -212,7 +207,7 @@ void TestTanimForm::deleteAsksOnlyWithRows()
 void TestTanimForm::typingStartsEditingOrNewRow()
 {
     TElemanForm f;
-    showWindow(f);
+    ShowActive(f);
     // On an empty table typing starts a new row; the focus stays.
     TypeText("ışık");
     QCOMPARE(dm_->ElamanTB->State(), DSState::Insert);
@@ -231,7 +226,7 @@ void TestTanimForm::typingStartsEditingOrNewRow()
 void TestTanimForm::escDuringNewEntryClosesWithoutSaving()
 {
     TSorunForm f;
-    showWindow(f);
+    ShowActive(f);
     Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("yarım");
@@ -247,7 +242,7 @@ void TestTanimForm::startNewRequest()
     db_->exec({"INSERT INTO SORUN (SORUN) VALUES ('ESKİ')"});
     NewProblemRequest = "SERVIS";
     TSorunForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(NewProblemRequest.isEmpty());
     QCOMPARE(dm_->SorunTB->State(), DSState::Insert);
     QCOMPARE(f.Edit1->text(), QString());
@@ -258,7 +253,7 @@ void TestTanimForm::otherProcessChangeAppears()
 {
     db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('MEHMET')"});
     TElemanForm f;
-    showWindow(f);
+    ShowActive(f);
     QVERIFY(Peer::run({"exec", db_->path(), "INSERT INTO PERSONEL (ELEMAN) VALUES ('AYŞE')"}));
     QTRY_COMPARE(f.DBGrid1->model()->rowCount(), 2);
     QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("AYŞE"));
@@ -269,7 +264,7 @@ void TestTanimForm::databaseErrorOnSaveIsReported()
 {
     db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')"});
     TElemanForm f;
-    showWindow(f);
+    ShowActive(f);
     // Another workstation holds the row.
     fb::Connection other;
     fb::ConnectParams p;
