@@ -179,7 +179,8 @@ void TCariForm::ShowServisSayisi()
     if (t && t->Active() && t->State() != DSState::Insert && t->RecordCount() > 0)
         if (TField* f = t->FindField(QStringLiteral("SERVIS_SAYISI")))
             count = f->IsNull() ? 0 : f->AsInteger();
-    ServisSayisiLcd->display(count);
+    // Six digits, as a counter shows them.
+    ServisSayisiLcd->display(QStringLiteral("%1").arg(count, 6, 10, QLatin1Char('0')));
 }
 
 void TCariForm::KodEditChange()
