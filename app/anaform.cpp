@@ -154,15 +154,15 @@ void TAnaForm::CreateActions()
         addAction(action);
         return action;
     };
-    ServisIslemi = add("ServisIslemi", QStringLiteral("Servis İşlemleri"), Qt::CTRL | Qt::Key_S,
-                       &TAnaForm::ServisIslemiExecute);
+    ServisIslemi =
+        add("ServisIslemi", QStringLiteral("Servis İşlemleri"), Qt::CTRL | Qt::Key_S, &TAnaForm::ServisIslemiExecute);
     CariKart = add("CariKart", QStringLiteral("Cari Kartı Tanımı"), Qt::CTRL | Qt::Key_K, &TAnaForm::CariKartExecute);
     ServisElemani = add("ServisElemani", QStringLiteral("Servis Elemanı Tanımı"), Qt::CTRL | Qt::Key_E,
                         &TAnaForm::ServisElemaniExecute);
     SorunTan = add("SorunTan", QStringLiteral("Sorun Tanımlama"), Qt::CTRL | Qt::Key_O, &TAnaForm::SorunTanExecute);
     SonucTan = add("SonucTan", QStringLiteral("Sonuç Tanımlama"), Qt::CTRL | Qt::Key_N, &TAnaForm::SonucTanExecute);
-    ServisFormu = add("ServisFormu", QStringLiteral("Servis İstek Formu"), Qt::CTRL | Qt::Key_F,
-                      &TAnaForm::ServisFormuExecute);
+    ServisFormu =
+        add("ServisFormu", QStringLiteral("Servis İstek Formu"), Qt::CTRL | Qt::Key_F, &TAnaForm::ServisFormuExecute);
 
     // The system's close key, also where no window manager provides it.
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
@@ -182,7 +182,8 @@ void TAnaForm::CreateNavigation()
     };
     const QString exitText = QStringLiteral("ÇIKIŞ");
     const Item items[] = {
-        {Islemler, QStringLiteral("Servis İşlemleri"), "servis", QStringLiteral("CTRL-S"), &TAnaForm::ServisIslemiExecute},
+        {Islemler, QStringLiteral("Servis İşlemleri"), "servis", QStringLiteral("CTRL-S"),
+         &TAnaForm::ServisIslemiExecute},
         {Islemler, QStringLiteral("Cari Kartı Tanımı"), "cari", QStringLiteral("CTRL-K"), &TAnaForm::CariKartExecute},
         {Islemler, QStringLiteral("Servis Elemanı Tanımı"), "eleman", QStringLiteral("CTRL-E"),
          &TAnaForm::ServisElemaniExecute},
@@ -207,8 +208,8 @@ void TAnaForm::CreateNavigation()
     BarMenu->AddSection(QStringLiteral("SERVİS"));
     BarMenu->AddSection(QStringLiteral("Bemara"));
     for (const Item& item : items) {
-        QToolButton* button = BarMenu->AddItem(item.section, item.text, MenuIcon(QString::fromLatin1(item.icon)),
-                                               item.hint);
+        QToolButton* button =
+            BarMenu->AddItem(item.section, item.text, MenuIcon(QString::fromLatin1(item.icon)), item.hint);
         connect(button, &QToolButton::clicked, this, item.handler);
     }
 }
@@ -260,8 +261,7 @@ bool TAnaForm::FormCloseQuery()
 
 bool TAnaForm::eventFilter(QObject* watched, QEvent* e)
 {
-    if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
+    if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
         return FormKeyPress(watched, static_cast<QKeyEvent*>(e));
     return QMainWindow::eventFilter(watched, e);
 }

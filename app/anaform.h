@@ -46,12 +46,12 @@ public:
 
     // The keyboard shortcuts; children of ActionManager1 and added to the window.
     QObject* ActionManager1;
-    QAction* ServisIslemi; // Ctrl+S
-    QAction* CariKart;     // Ctrl+K
+    QAction* ServisIslemi;  // Ctrl+S
+    QAction* CariKart;      // Ctrl+K
     QAction* ServisElemani; // Ctrl+E
-    QAction* SorunTan;     // Ctrl+O
-    QAction* SonucTan;     // Ctrl+N
-    QAction* ServisFormu;  // Ctrl+F
+    QAction* SorunTan;      // Ctrl+O
+    QAction* SonucTan;      // Ctrl+N
+    QAction* ServisFormu;   // Ctrl+F
 
     // The navigation bar's sections, in order.
     enum Bolum { Islemler = 0, Raporlar = 1, Servis = 2, Bemara = 3 };

@@ -166,26 +166,25 @@ namespace {
 
 QString aboutText()
 {
-    return QStringLiteral(
-        "<p align=center><b>Bemara Yazılım</b></p>"
-        "<p>Bemara Yazılım, küçük ve orta ölçekli işletmeler için kullanımı kolay ticari "
-        "yazılımlar geliştirir.</p>"
-        "<p><b>Teknik Servis Takibi</b>; bilgisayar teknik servislerinin müşteri kartlarını, "
-        "günlük servis çağrılarını, atölyeye gelen cihazların servis istek formlarını ve "
-        "personel, müşteri ve sorun istatistiklerini tek bir yerde tutar.</p>"
-        "<p>Program aynı veritabanı üzerinde birden çok bilgisayarda birlikte çalışır; bir "
-        "bilgisayarda kaydedilen her değişiklik diğerlerine anında yansır.</p>"
-        "<p>Klavyeyle hızlı çalışmak için her komutun bir kısayol tuşu vardır: "
-        "Ctrl-S servis işlemleri, Ctrl-K cari kartı, Ctrl-F servis istek formu.</p>"
-        "<p>Öneri, istek ve destek talepleriniz için destek@bemara.com.tr adresine yazabilir, "
-        "güncel sürümler için www.bemara.com.tr adresini ziyaret edebilirsiniz.</p>"
-        "<p align=center>Bizi tercih ettiğiniz için teşekkür ederiz.</p>");
+    return QStringLiteral("<p align=center><b>Bemara Yazılım</b></p>"
+                          "<p>Bemara Yazılım, küçük ve orta ölçekli işletmeler için kullanımı kolay ticari "
+                          "yazılımlar geliştirir.</p>"
+                          "<p><b>Teknik Servis Takibi</b>; bilgisayar teknik servislerinin müşteri kartlarını, "
+                          "günlük servis çağrılarını, atölyeye gelen cihazların servis istek formlarını ve "
+                          "personel, müşteri ve sorun istatistiklerini tek bir yerde tutar.</p>"
+                          "<p>Program aynı veritabanı üzerinde birden çok bilgisayarda birlikte çalışır; bir "
+                          "bilgisayarda kaydedilen her değişiklik diğerlerine anında yansır.</p>"
+                          "<p>Klavyeyle hızlı çalışmak için her komutun bir kısayol tuşu vardır: "
+                          "Ctrl-S servis işlemleri, Ctrl-K cari kartı, Ctrl-F servis istek formu.</p>"
+                          "<p>Öneri, istek ve destek talepleriniz için destek@bemara.com.tr adresine yazabilir, "
+                          "güncel sürümler için www.bemara.com.tr adresini ziyaret edebilirsiniz.</p>"
+                          "<p align=center>Bizi tercih ettiğiniz için teşekkür ederiz.</p>");
 }
 
 QString link(const QString& href, const QString& text)
 {
-    return QStringLiteral("<a href=\"%1\" style=\"color:#1F5FA8;\">%2</a>").arg(href.toHtmlEscaped(),
-                                                                              text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\" style=\"color:#1F5FA8;\">%2</a>")
+        .arg(href.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 } // namespace
@@ -217,9 +216,8 @@ THakkindaForm::THakkindaForm(QWidget* parent) : QDialog(parent)
     BaslikLabel->setFont(f);
 
     const QString version = VersionText();
-    SurumLabel = new QLabel(version.isEmpty() ? QStringLiteral("Bemara Yazılım")
-                                              : QStringLiteral("Sürüm ") + version,
-                            header);
+    SurumLabel =
+        new QLabel(version.isEmpty() ? QStringLiteral("Bemara Yazılım") : QStringLiteral("Sürüm ") + version, header);
     SurumLabel->setObjectName(QStringLiteral("SurumLabel"));
 
     auto* titleBox = new QVBoxLayout;

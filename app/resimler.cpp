@@ -299,9 +299,8 @@ void drawCariKod(QPainter& p)
         const qreal x0 = 24 - s * 19;
         const qreal x1 = 24 + s * 8;
         const qreal tip = 24 + s * 20;
-        p.drawPolygon(QPolygonF({QPointF(x0, y - 3.5), QPointF(x1, y - 3.5), QPointF(x1, y - 9),
-                                 QPointF(tip, y), QPointF(x1, y + 9), QPointF(x1, y + 3.5),
-                                 QPointF(x0, y + 3.5)}));
+        p.drawPolygon(QPolygonF({QPointF(x0, y - 3.5), QPointF(x1, y - 3.5), QPointF(x1, y - 9), QPointF(tip, y),
+                                 QPointF(x1, y + 9), QPointF(x1, y + 3.5), QPointF(x0, y + 3.5)}));
     };
     arrow(14, true, kBlue);
     arrow(34, false, kOrange);

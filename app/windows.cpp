@@ -28,14 +28,10 @@ std::map<QString, WindowFactory>& windowTable()
 {
     // One line per window.
     static std::map<QString, WindowFactory> table = {
-        {QStringLiteral("THakkindaForm"), Make<THakkindaForm>},
-        {QStringLiteral("TElemanForm"), Make<TElemanForm>},
-        {QStringLiteral("TSorunForm"), Make<TSorunForm>},
-        {QStringLiteral("TSonucForm"), Make<TSonucForm>},
-        {QStringLiteral("TCariForm"), Make<TCariForm>},
-        {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
-        {QStringLiteral("TServisForm"), Make<TServisForm>},
-        {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
+        {QStringLiteral("THakkindaForm"), Make<THakkindaForm>}, {QStringLiteral("TElemanForm"), Make<TElemanForm>},
+        {QStringLiteral("TSorunForm"), Make<TSorunForm>},       {QStringLiteral("TSonucForm"), Make<TSonucForm>},
+        {QStringLiteral("TCariForm"), Make<TCariForm>},         {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
+        {QStringLiteral("TServisForm"), Make<TServisForm>},     {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
     };
     return table;
 }

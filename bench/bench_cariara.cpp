@@ -5,10 +5,10 @@
 // contains keystroke (one statement over the table) is shown for comparison.
 //
 //   bench_cariara [CUSTOMERS]      (default 100000)
+#include "benchutil.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "masterdata/cariaraform.h"
-#include "benchutil.h"
 #include "testdb.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 // baseline measured in the same run: the same rows read by a bare statement.
 //
 //   bench_data [CUSTOMERS CALLS]      (default 100000 300000)
+#include "benchutil.h"
 #include "data/dm.h"
 #include "data/fb.h"
-#include "benchutil.h"
 #include "testdb.h"
 
 #include <QCoreApplication>
@@ -61,8 +61,8 @@ int main(int argc, char** argv)
     // One work date of service calls.
     const QDate day = QDate::currentDate().addDays(-100);
     const QString filter = "TARIH='" + day.toString("dd.MM.yyyy") + "'";
-    const QString daySql = "SELECT * FROM SERVIS WHERE " + filter + " ORDER BY " +
-                           dm.TeknikDB->OrderByForIndex("SERVIS_IDX1");
+    const QString daySql =
+        "SELECT * FROM SERVIS WHERE " + filter + " ORDER BY " + dm.TeknikDB->OrderByForIndex("SERVIS_IDX1");
     const double bareDay = MedianMs([&] { BareRead(tr, daySql); }, 21);
     dm.ServisTB->Filter = filter;
     dm.ServisTB->Filtered = true;
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         },
         21);
     PrintFigure("open ServisTB, one day (" + QString::number(dm.ServisTB->RecordCount()) + " rows)", openDay, bareDay,
-        "goal: < 20 ms");
+                "goal: < 20 ms");
 
     // A commit in another process until this one's table is refreshed.
     std::vector<double> latencies;
@@ -85,8 +85,9 @@ int main(int argc, char** argv)
             loop.quit();
         });
         QProcess peer;
-        peer.start(bin + "/kovanet-peer",
-                   {"exec", path, "INSERT INTO SERVIS (TARIH, DURUM) VALUES ('" + day.toString("dd.MM.yyyy") + "', '1')"});
+        peer.start(
+            bin + "/kovanet-peer",
+            {"exec", path, "INSERT INTO SERVIS (TARIH, DURUM) VALUES ('" + day.toString("dd.MM.yyyy") + "', '1')"});
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         loop.exec();
         QObject::disconnect(c);

@@ -22,11 +22,12 @@ namespace {
 constexpr int kCalls = 2000;
 constexpr int kRounds = 3;
 
-const QStringList kColumns = {QStringLiteral("TARIH"),   QStringLiteral("CARI_KODU"), QStringLiteral("ADI"),
-                              QStringLiteral("SOYADI"),  QStringLiteral("TELEFON"),   QStringLiteral("ADRES"),
-                              QStringLiteral("SORUN"),   QStringLiteral("SAAT"),      QStringLiteral("SERVIS_ELAMANI"),
-                              QStringLiteral("DURUM"),   QStringLiteral("SONUC"),     QStringLiteral("KAYIT_ZAMANI"),
-                              QStringLiteral("DURUM_ADI"), QStringLiteral("DURUM_RENK"), QStringLiteral("TARIH_YAZI")};
+const QStringList kColumns = {
+    QStringLiteral("TARIH"),     QStringLiteral("CARI_KODU"),  QStringLiteral("ADI"),
+    QStringLiteral("SOYADI"),    QStringLiteral("TELEFON"),    QStringLiteral("ADRES"),
+    QStringLiteral("SORUN"),     QStringLiteral("SAAT"),       QStringLiteral("SERVIS_ELAMANI"),
+    QStringLiteral("DURUM"),     QStringLiteral("SONUC"),      QStringLiteral("KAYIT_ZAMANI"),
+    QStringLiteral("DURUM_ADI"), QStringLiteral("DURUM_RENK"), QStringLiteral("TARIH_YAZI")};
 
 QList<QVariantList> calls()
 {
@@ -38,12 +39,13 @@ QList<QVariantList> calls()
     const QDate day(2024, 3, 5);
     for (int i = 0; i < kCalls; ++i) {
         const int s = i % 5;
-        rows.append({QDateTime(day, QTime(0, 0)), QStringLiteral("C%1").arg(1000 + i), QStringLiteral("MÜŞTERİ %1").arg(i),
-                     QStringLiteral("ŞAHİNOĞLU"), QStringLiteral("0532 %1").arg(1000000 + i),
-                     QStringLiteral("Atatürk Cad. No: %1\nKadıköy / İSTANBUL").arg(i % 200), QStringLiteral("YAZICI ARIZASI"),
-                     QStringLiteral("%1:30").arg(8 + i % 10), QStringLiteral("AHMET , MEHMET"), QString::number(s + 1),
-                     s == 2 ? QStringLiteral("Toner değiştirildi, test edildi.") : QString(),
-                     QDateTime(day, QTime(8 + i % 10, i % 60)), states[s], colours[s], QStringLiteral("5 Mart 2024 Salı")});
+        rows.append(
+            {QDateTime(day, QTime(0, 0)), QStringLiteral("C%1").arg(1000 + i), QStringLiteral("MÜŞTERİ %1").arg(i),
+             QStringLiteral("ŞAHİNOĞLU"), QStringLiteral("0532 %1").arg(1000000 + i),
+             QStringLiteral("Atatürk Cad. No: %1\nKadıköy / İSTANBUL").arg(i % 200), QStringLiteral("YAZICI ARIZASI"),
+             QStringLiteral("%1:30").arg(8 + i % 10), QStringLiteral("AHMET , MEHMET"), QString::number(s + 1),
+             s == 2 ? QStringLiteral("Toner değiştirildi, test edildi.") : QString(),
+             QDateTime(day, QTime(8 + i % 10, i % 60)), states[s], colours[s], QStringLiteral("5 Mart 2024 Salı")});
     }
     return rows;
 }
@@ -105,10 +107,10 @@ int main(int argc, char** argv)
 
     // The spreadsheet of the same rows, and the bare writing of as many bytes.
     const QString xls = dir.filePath(QStringLiteral("liste.xls"));
-    const QStringList titles = {QStringLiteral("Tarih"), QStringLiteral("Cari Kodu"), QStringLiteral("Adı"),
-                                QStringLiteral("Soyadı"), QStringLiteral("Telefon"), QStringLiteral("Adres"),
-                                QStringLiteral("Sorun"), QStringLiteral("Saat"), QStringLiteral("Servis Elamanı"),
-                                QStringLiteral("Durum"), QStringLiteral("Sonuç"), QStringLiteral("Kayıt Zamanı")};
+    const QStringList titles = {QStringLiteral("Tarih"),  QStringLiteral("Cari Kodu"), QStringLiteral("Adı"),
+                                QStringLiteral("Soyadı"), QStringLiteral("Telefon"),   QStringLiteral("Adres"),
+                                QStringLiteral("Sorun"),  QStringLiteral("Saat"),      QStringLiteral("Servis Elamanı"),
+                                QStringLiteral("Durum"),  QStringLiteral("Sonuç"),     QStringLiteral("Kayıt Zamanı")};
     const double xlsMs = best([&] {
         XlsWriter w;
         w.addSheet(QStringLiteral("Servisler"), titles);

@@ -4,6 +4,7 @@
 // same run.
 //
 //   bench_servis [CUSTOMERS CALLS]     (default 100000 300000)
+#include "benchutil.h"
 #include "common/dbcontrols.h"
 #include "common/handover.h"
 #include "common/messages.h"
@@ -11,7 +12,6 @@
 #include "data/fb.h"
 #include "servicecalls/devir.h"
 #include "servicecalls/servisform.h"
-#include "benchutil.h"
 #include "testdb.h"
 
 #include <QApplication>
@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         change.push_back(TimeMs([&] { form.SetWorkDate(day); }));
     }
     PrintFigure(QString("change the work date (%1 calls)").arg(dm.ServisTB->RecordCount()), Median(change),
-        Median(bareChange), kGoal);
+                Median(bareChange), kGoal);
 
     // Saving a new call, from F2 until the refreshed list shows it.
     const QString code = "S0000042";
@@ -95,7 +95,8 @@ int main(int argc, char** argv)
         // commit, and reading the day again.
         bareSave.push_back(TimeMs([&] {
             fb::Statement::executeImmediate(tr, "UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1 "
-                                                "WHERE CARI_KODU = '" + code + "'");
+                                                "WHERE CARI_KODU = '" +
+                                                    code + "'");
             fb::Statement::executeImmediate(tr, "INSERT INTO SERVIS (CARI_KODU, TARIH, DURUM) VALUES ('" + code +
                                                     "', '" + form.WorkDateText() + "', '1')");
             tr.commitRetaining();
@@ -110,9 +111,8 @@ int main(int argc, char** argv)
     std::vector<double> check, bareCheck;
     const QString today = QDate::currentDate().toString("dd.MM.yyyy");
     for (int i = 0; i < 11; ++i) {
-        bareCheck.push_back(TimeMs([&] {
-            BareRead(tr, "SELECT * FROM SERVIS WHERE TARIH<'" + today + "' and DURUM='1' ORDER BY TARIH");
-        }));
+        bareCheck.push_back(TimeMs(
+            [&] { BareRead(tr, "SELECT * FROM SERVIS WHERE TARIH<'" + today + "' and DURUM='1' ORDER BY TARIH"); }));
         check.push_back(TimeMs([&] {
             QuietCheck = "1";
             UnfinishedCallCheck(today, &form);

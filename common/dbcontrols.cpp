@@ -2,14 +2,14 @@
 
 #include "common/messages.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
-#include <QHBoxLayout>
 
 // ------------------------------------------------------------------ DataLink
 
@@ -301,9 +301,8 @@ TDataSetModel::TDataSetModel(TDataSet* dataSet, QList<GridColumn> columns, QObje
         fieldIndex_.clear();
         endResetModel();
     });
-    connect(dataSet, &TDataSet::RowUpdated, this, [this](int row) {
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    });
+    connect(dataSet, &TDataSet::RowUpdated, this,
+            [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 int TDataSetModel::rowCount(const QModelIndex& parent) const
@@ -535,7 +534,8 @@ TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent)
         lay->addWidget(b);
         return b;
     };
-    FirstBtn = make(QStringLiteral("FirstBtn"), QStyle::SP_MediaSkipBackward, QStringLiteral("İlk Kayıt (Ctrl - PgUp)"));
+    FirstBtn =
+        make(QStringLiteral("FirstBtn"), QStyle::SP_MediaSkipBackward, QStringLiteral("İlk Kayıt (Ctrl - PgUp)"));
     PriorBtn = make(QStringLiteral("PriorBtn"), QStyle::SP_MediaSeekBackward, QStringLiteral("Önceki Kayıt (PgUp)"));
     NextBtn = make(QStringLiteral("NextBtn"), QStyle::SP_MediaSeekForward, QStringLiteral("Sonraki kayıt (PgDown)"));
     LastBtn = make(QStringLiteral("LastBtn"), QStyle::SP_MediaSkipForward, QStringLiteral("Son Kayıt (Ctrl - PgDown)"));

@@ -345,8 +345,8 @@ void TDBLookupCombo::keyPressEvent(QKeyEvent* e)
 
 // ------------------------------------------------------------- TDBRadioGroup
 
-TDBRadioGroup::TDBRadioGroup(const QString& title, const QStringList& items, const QVariantList& values,
-                             int columns, QWidget* parent)
+TDBRadioGroup::TDBRadioGroup(const QString& title, const QStringList& items, const QVariantList& values, int columns,
+                             QWidget* parent)
     : QGroupBox(title, parent), values_(values)
 {
     group_ = new QButtonGroup(this);

@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-IniFile::IniFile(const QString& path) : m_path(path)
+IniFile::IniFile(const QString& path) : path_(path)
 {
     load();
 }
@@ -25,23 +25,23 @@ QString IniFile::fold(const QString& name)
 
 bool IniFile::load()
 {
-    m_error.clear();
-    m_wasWindows1254 = false;
+    error_.clear();
+    wasWindows1254_ = false;
     parse(QString());
-    if (m_path.isEmpty()) {
-        m_error = QStringLiteral("Ini dosyasının yolu boş");
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral("Ini dosyasının yolu boş");
         return false;
     }
-    QFile file(m_path);
+    QFile file(path_);
     if (!file.exists())
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
+        error_ = file.errorString();
         return false;
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_error = file.errorString();
+        error_ = file.errorString();
         return false;
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -50,7 +50,7 @@ bool IniFile::load()
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         text = win1254::decode(bytes);
-        m_wasWindows1254 = true;
+        wasWindows1254_ = true;
     }
     parse(text);
     return true;
@@ -58,24 +58,24 @@ bool IniFile::load()
 
 bool IniFile::save() const
 {
-    m_error.clear();
-    if (m_path.isEmpty()) {
-        m_error = QStringLiteral("Ini dosyasının yolu boş");
+    error_.clear();
+    if (path_.isEmpty()) {
+        error_ = QStringLiteral("Ini dosyasının yolu boş");
         return false;
     }
-    QSaveFile file(m_path);
+    QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+        error_ = file.errorString();
         return false;
     }
     const QByteArray bytes = toText().toUtf8();
     if (file.write(bytes) != bytes.size()) {
-        m_error = file.errorString();
+        error_ = file.errorString();
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
-        m_error = file.errorString();
+        error_ = file.errorString();
         return false;
     }
     return true;
@@ -83,9 +83,9 @@ bool IniFile::save() const
 
 void IniFile::parse(const QString& text)
 {
-    m_preamble.clear();
-    m_sections.clear();
-    m_newline = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    preamble_.clear();
+    sections_.clear();
+    newline_ = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     if (text.isEmpty())
         return;
 
@@ -96,7 +96,7 @@ void IniFile::parse(const QString& text)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the final line break
 
-    QList<Line>* target = &m_preamble;
+    QList<Line>* target = &preamble_;
     for (const QString& raw : lines) {
         const QString trimmed = raw.trimmed();
         if (trimmed.startsWith(QLatin1Char('['))) {
@@ -105,8 +105,8 @@ void IniFile::parse(const QString& text)
                 Section section;
                 section.name = trimmed.mid(1, close - 1).trimmed();
                 section.header = raw;
-                m_sections.append(section);
-                target = &m_sections.last().lines;
+                sections_.append(section);
+                target = &sections_.last().lines;
                 continue;
             }
         }
@@ -136,13 +136,13 @@ QString IniFile::toText() const
                 out += line.raw;
             else
                 out += line.key + QLatin1Char('=') + line.value;
-            out += m_newline;
+            out += newline_;
         }
     };
-    emitLines(m_preamble);
-    for (const Section& section : m_sections) {
+    emitLines(preamble_);
+    for (const Section& section : sections_) {
         out += section.header.isEmpty() ? QLatin1Char('[') + section.name + QLatin1Char(']') : section.header;
-        out += m_newline;
+        out += newline_;
         emitLines(section.lines);
     }
     return out;
@@ -151,7 +151,7 @@ QString IniFile::toText() const
 IniFile::Section* IniFile::findSection(const QString& name)
 {
     const QString folded = fold(name);
-    for (Section& section : m_sections)
+    for (Section& section : sections_)
         if (fold(section.name) == folded)
             return &section;
     return nullptr;
@@ -257,8 +257,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     Section* s = findSection(section);
     if (!s) {
         // Separate the new section from what stands before it by a blank line.
-        QList<Line>& before = m_sections.isEmpty() ? m_preamble : m_sections.last().lines;
-        if ((!m_sections.isEmpty() || !m_preamble.isEmpty()) &&
+        QList<Line>& before = sections_.isEmpty() ? preamble_ : sections_.last().lines;
+        if ((!sections_.isEmpty() || !preamble_.isEmpty()) &&
             (before.isEmpty() || !before.last().key.isEmpty() || !before.last().raw.trimmed().isEmpty())) {
             Line blank;
             blank.asRead = true;
@@ -266,8 +266,8 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         }
         Section created;
         created.name = section.trimmed();
-        m_sections.append(created);
-        s = &m_sections.last();
+        sections_.append(created);
+        s = &sections_.last();
     }
     const QString folded = fold(key);
     qsizetype lastKey = -1;
@@ -317,9 +317,9 @@ bool IniFile::keyExists(const QString& section, const QString& key) const
 void IniFile::eraseSection(const QString& section)
 {
     const QString folded = fold(section);
-    for (qsizetype i = 0; i < m_sections.size();) {
-        if (fold(m_sections[i].name) == folded)
-            m_sections.removeAt(i);
+    for (qsizetype i = 0; i < sections_.size();) {
+        if (fold(sections_[i].name) == folded)
+            sections_.removeAt(i);
         else
             ++i;
     }
@@ -342,7 +342,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 QStringList IniFile::sections() const
 {
     QStringList names;
-    for (const Section& section : m_sections)
+    for (const Section& section : sections_)
         names.append(section.name);
     return names;
 }

@@ -18,13 +18,13 @@
 
 class IniFile
 {
-  public:
+public:
     IniFile() = default;
     // Sets the path and loads the file (see load()).
     explicit IniFile(const QString& path);
 
-    QString path() const { return m_path; }
-    void setPath(const QString& path) { m_path = path; }
+    QString path() const { return path_; }
+    void setPath(const QString& path) { path_ = path; }
 
     // Replaces the contents with the file's. A missing file gives an empty ini
     // and true; a file that exists but cannot be read gives false (contents
@@ -32,18 +32,17 @@ class IniFile
     bool load();
     // Writes the contents to path(). False on failure, with errorString().
     bool save() const;
-    QString errorString() const { return m_error; }
+    QString errorString() const { return error_; }
 
     // True when the last load() found bytes that are not UTF-8 and decoded them
     // as Windows-1254.
-    bool wasWindows1254() const { return m_wasWindows1254; }
+    bool wasWindows1254() const { return wasWindows1254_; }
 
     // Parses / renders the text form.
     void parse(const QString& text);
     QString toText() const;
 
-    QString readString(const QString& section, const QString& key,
-                       const QString& defaultValue = QString()) const;
+    QString readString(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
     // Decimal (optionally signed), or hexadecimal with a "0x" or "$" prefix
     // (up to 32 bits, as Windows reads them); anything else, an empty value or
     // a number out of range gives the default.
@@ -62,7 +61,7 @@ class IniFile
     // The integer rule of readInteger on one text; ok tells whether it was a number.
     static int parseInteger(const QString& text, bool* ok);
 
-  private:
+private:
     struct Line
     {
         QString key; // empty: a raw line (comment, blank or junk), kept as text
@@ -82,10 +81,10 @@ class IniFile
     const Section* findSection(const QString& name) const;
     static const Line* findKey(const Section& section, const QString& key);
 
-    QString m_path;
-    mutable QString m_error;
-    QList<Line> m_preamble; // lines before the first section
-    QList<Section> m_sections;
-    QString m_newline = QStringLiteral("\n");
-    bool m_wasWindows1254 = false;
+    QString path_;
+    mutable QString error_;
+    QList<Line> preamble_; // lines before the first section
+    QList<Section> sections_;
+    QString newline_ = QStringLiteral("\n");
+    bool wasWindows1254_ = false;
 };

@@ -4,8 +4,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPointer>
 #include <QDebug>
+#include <QPointer>
 
 #include <exception>
 
@@ -58,7 +58,7 @@ QMessageBox::StandardButton defaultAnswer(QMessageBox::StandardButtons buttons)
 
 } // namespace
 
-Script::Script() : m_previous(g_current)
+Script::Script() : previous_(g_current)
 {
     g_current = this;
 }
@@ -66,7 +66,7 @@ Script::Script() : m_previous(g_current)
 Script::~Script()
 {
     if (g_current == this)
-        g_current = m_previous;
+        g_current = previous_;
 }
 
 Script* Script::current()
@@ -76,35 +76,34 @@ Script* Script::current()
 
 void Script::answer(QMessageBox::StandardButton button)
 {
-    m_answers.append(button);
+    answers_.append(button);
 }
 
 void Script::clear()
 {
-    m_answers.clear();
-    m_shown.clear();
+    answers_.clear();
+    shown_.clear();
 }
 
 QMessageBox::StandardButton Script::take(const Shown& box)
 {
     Shown record = box;
-    if (!m_answers.isEmpty()) {
-        record.answer = m_answers.takeFirst();
+    if (!answers_.isEmpty()) {
+        record.answer = answers_.takeFirst();
         record.scripted = true;
         if (!(box.buttons & record.answer))
-            qWarning("Msg::Script: the answer %d is not among the buttons offered (box \"%s\")",
-                     int(record.answer), qUtf8Printable(box.text));
+            qWarning("Msg::Script: the answer %d is not among the buttons offered (box \"%s\")", int(record.answer),
+                     qUtf8Printable(box.text));
     } else {
         record.answer = defaultAnswer(box.buttons);
         record.scripted = false;
     }
-    m_shown.append(record);
+    shown_.append(record);
     return record.answer;
 }
 
 QMessageBox::StandardButton Show(const QString& text, const QString& caption, QMessageBox::Icon icon,
-                                 QMessageBox::StandardButtons buttons,
-                                 QMessageBox::StandardButton defaultButton)
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     if (!buttons)
         buttons = QMessageBox::Ok;
@@ -180,8 +179,7 @@ QString ErrorReportText(const QString& errorText)
 
 void ErrorReport(const QString& errorText)
 {
-    Show(ErrorReportText(errorText), ApplicationTitle(), QMessageBox::Critical, QMessageBox::Ok,
-         QMessageBox::Ok);
+    Show(ErrorReportText(errorText), ApplicationTitle(), QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QString UnknownErrorText()

@@ -62,7 +62,7 @@ struct Shown
 // record says it was unscripted. Scripts nest: the newest one records.
 class Script
 {
-  public:
+public:
     Script();
     ~Script();
     Script(const Script&) = delete;
@@ -71,9 +71,9 @@ class Script
     // Queues the answer of the next box.
     void answer(QMessageBox::StandardButton button);
     // Every box shown since the script was created (or cleared), oldest first.
-    const QList<Shown>& shown() const { return m_shown; }
+    const QList<Shown>& shown() const { return shown_; }
     // The answers not used yet.
-    qsizetype pending() const { return m_answers.size(); }
+    qsizetype pending() const { return answers_.size(); }
     void clear();
 
     // Called by the module; not for tests.
@@ -81,10 +81,10 @@ class Script
 
     static Script* current();
 
-  private:
-    QList<QMessageBox::StandardButton> m_answers;
-    QList<Shown> m_shown;
-    Script* m_previous = nullptr;
+private:
+    QList<QMessageBox::StandardButton> answers_;
+    QList<Shown> shown_;
+    Script* previous_ = nullptr;
 };
 
 } // namespace Msg

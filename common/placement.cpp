@@ -38,8 +38,8 @@ bool loadSettings(IniFile& ini)
     ini.setPath(SettingsFilePath());
     if (ini.load())
         return true;
-    Msg::ErrorReport(QStringLiteral("\"%1\" dosyası okunamadı: %2")
-                         .arg(QDir::toNativeSeparators(ini.path()), ini.errorString()));
+    Msg::ErrorReport(
+        QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(QDir::toNativeSeparators(ini.path()), ini.errorString()));
     return false;
 }
 
@@ -134,8 +134,8 @@ void RestorePlacement(QWidget* w, const QString& section)
     if (!stored.hasSection)
         return; // the designed placement
 
-    const bool maximised = stored.showCmd == kShowMaximized ||
-                           (stored.showCmd == kShowMinimized && (stored.flags & kRestoreToMaximized));
+    const bool maximised =
+        stored.showCmd == kShowMaximized || (stored.showCmd == kShowMinimized && (stored.flags & kRestoreToMaximized));
     const Qt::WindowStates others =
         w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (w->windowState() != others)
@@ -185,14 +185,14 @@ void SavePlacement(QWidget* w, const QString& section)
 }
 
 PlacementKeeper::PlacementKeeper(QWidget* window, const QString& section)
-    : QObject(window), m_window(window), m_section(section)
+    : QObject(window), window_(window), section_(section)
 {
     if (!window)
         return;
     if (window->isVisible()) {
         // Too late to restore without moving a window the user already sees.
-        m_restored = true;
-        m_savedSinceShow = false;
+        restored_ = true;
+        savedSinceShow_ = false;
     }
     window->installEventFilter(this);
 }
@@ -201,32 +201,32 @@ PlacementKeeper::~PlacementKeeper()
 {
     // A window destroyed while shown (its destructor hides it first, which
     // normally saves already) saves here at the latest.
-    if (m_window && !m_savedSinceShow && m_window->isVisible())
+    if (window_ && !savedSinceShow_ && window_->isVisible())
         save();
 }
 
 void PlacementKeeper::restore()
 {
-    m_restored = true;
-    RestorePlacement(m_window, m_section);
+    restored_ = true;
+    RestorePlacement(window_, section_);
 }
 
 void PlacementKeeper::save()
 {
-    m_savedSinceShow = true;
-    SavePlacement(m_window, m_section);
+    savedSinceShow_ = true;
+    SavePlacement(window_, section_);
 }
 
 bool PlacementKeeper::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && !event->spontaneous()) {
+    if (watched == window_ && !event->spontaneous()) {
         if (event->type() == QEvent::Show) {
-            if (!m_restored)
+            if (!restored_)
                 restore();
-            m_savedSinceShow = false;
+            savedSinceShow_ = false;
         } else if (event->type() == QEvent::Hide) {
             // Hidden after an accepted close, accept(), reject() or done().
-            if (!m_savedSinceShow)
+            if (!savedSinceShow_)
                 save();
         }
     }

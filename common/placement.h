@@ -47,22 +47,22 @@ void SavePlacement(QWidget* w, const QString& section);
 class PlacementKeeper : public QObject
 {
     Q_OBJECT
-  public:
+public:
     PlacementKeeper(QWidget* window, const QString& section);
     ~PlacementKeeper() override;
 
-    QString section() const { return m_section; }
+    QString section() const { return section_; }
     void restore();
     void save();
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  private:
-    QPointer<QWidget> m_window;
-    QString m_section;
-    bool m_restored = false;
-    bool m_savedSinceShow = true; // nothing to save before the first show
+private:
+    QPointer<QWidget> window_;
+    QString section_;
+    bool restored_ = false;
+    bool savedSinceShow_ = true; // nothing to save before the first show
 };
 
 // Creates a PlacementKeeper for the window (owned by it) and returns it.

@@ -20,9 +20,9 @@ void StyleTitleBand(QLabel* band)
     band->setObjectName(band->objectName().isEmpty() ? QStringLiteral("TitleBand") : band->objectName());
     band->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     band->setMinimumHeight(42);
-    band->setStyleSheet(QStringLiteral(
-        "QLabel { color: white; font-size: 15pt; font-weight: bold; padding-left: 14px;"
-        " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #183e70, stop:1 #2c78aa); }"));
+    band->setStyleSheet(
+        QStringLiteral("QLabel { color: white; font-size: 15pt; font-weight: bold; padding-left: 14px;"
+                       " background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #183e70, stop:1 #2c78aa); }"));
 }
 
 void StyleCommandButton(QPushButton* b)

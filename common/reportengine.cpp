@@ -6,6 +6,7 @@
 #include "data/win1254.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QCoreApplication>
-#include <QScreen>
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScreen>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -75,17 +75,29 @@ QString escapeHtml(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&#39;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
         case '\r':
             if (i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
                 ++i;
             out += QLatin1String("<br>");
             break;
-        case '\n': out += QLatin1String("<br>"); break;
+        case '\n':
+            out += QLatin1String("<br>");
+            break;
         default:
             // The engine's own marks never come from the data.
             if (c.unicode() >= 0xE000 && c.unicode() <= 0xE0FF)
@@ -370,9 +382,9 @@ QString renderTemplate(const QString& templ, RenderInput& in)
 // Cuts the first <div class="...name..."> with its content out of the HTML.
 QString takeDiv(QString& html, const QString& className)
 {
-    const QRegularExpression open(
-        QStringLiteral("<div\\b[^>]*\\bclass\\s*=\\s*[\"']?[^\"'>]*\\b%1\\b[^>]*>").arg(QRegularExpression::escape(className)),
-        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression open(QStringLiteral("<div\\b[^>]*\\bclass\\s*=\\s*[\"']?[^\"'>]*\\b%1\\b[^>]*>")
+                                      .arg(QRegularExpression::escape(className)),
+                                  QRegularExpression::CaseInsensitiveOption);
     const auto m = open.match(html);
     if (!m.hasMatch())
         return QString();
@@ -447,12 +459,13 @@ QPageLayout pageLayoutOf(const QString& html)
             size = QPageSize(QSizeF(w, h), QPageSize::Millimeter);
     }
     const QPageLayout::Orientation orientation =
-        metaContent(html, QStringLiteral("page-orientation")).compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0
+        metaContent(html, QStringLiteral("page-orientation"))
+                    .compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0
             ? QPageLayout::Landscape
             : QPageLayout::Portrait;
     QList<double> m;
-    for (const QString& part :
-         metaContent(html, QStringLiteral("page-margins")).split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
+    for (const QString& part : metaContent(html, QStringLiteral("page-margins"))
+                                   .split(QRegularExpression(QStringLiteral("[\\s;]+")), Qt::SkipEmptyParts)) {
         bool ok = false;
         const double v = QString(part).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         if (ok && v >= 0 && v <= 100)
@@ -514,11 +527,10 @@ bool isTrailingBlock(const QTextBlock& b)
 // ------------------------------------------------------------ public helpers
 
 ReportError::ReportError(const QString& message, int line)
-    : std::runtime_error((line > 0 ? QStringLiteral("Rapor şablonunda hata (satır %1): %2").arg(line).arg(message)
-                                   : message)
-                             .toStdString()),
-      line_(line),
-      detail_(message)
+    : std::runtime_error(
+          (line > 0 ? QStringLiteral("Rapor şablonunda hata (satır %1): %2").arg(line).arg(message) : message)
+              .toStdString()),
+      line_(line), detail_(message)
 {
 }
 
@@ -635,10 +647,10 @@ ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow)
                                         QStringLiteral("Bakım Anlaşmalı"), QStringLiteral("Ücretli")}));
     });
     add(QStringLiteral("SONUC_ADI"), QStringLiteral("SONUC"), FieldType::Integer, [](const QVariant& v) {
-        return QVariant(listCaption(v, {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"),
-                                        QStringLiteral("Parça Bekleniyor"), QStringLiteral("Yazılım Bekleniyor"),
-                                        QStringLiteral("Fiyat Onayı Bekleniyor"), QStringLiteral("Olumsuz"),
-                                        QStringLiteral("Teslim Edildi")}));
+        return QVariant(
+            listCaption(v, {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"), QStringLiteral("Parça Bekleniyor"),
+                            QStringLiteral("Yazılım Bekleniyor"), QStringLiteral("Fiyat Onayı Bekleniyor"),
+                            QStringLiteral("Olumsuz"), QStringLiteral("Teslim Edildi")}));
     });
     add(QStringLiteral("URUN_ADI"), QStringLiteral("URUN"), FieldType::Text, [](const QVariant& v) {
         return QVariant(bitCaptions(v, {QStringLiteral("PC"), QStringLiteral("Monitör"), QStringLiteral("Printer"),
@@ -646,10 +658,10 @@ ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow)
                                         QStringLiteral("Elektrik Kablosu"), QStringLiteral("Yazıcı Kablosu")}));
     });
     add(QStringLiteral("SERVIS_TANIMI_ADI"), QStringLiteral("SERVIS_TANIMI"), FieldType::Text, [](const QVariant& v) {
-        return QVariant(bitCaptions(v, {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
-                                        QStringLiteral("Normal Mesai Saatlerinde"),
-                                        QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
-                                        QStringLiteral("Merkez Servise Gönderildi.")}));
+        return QVariant(bitCaptions(
+            v, {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
+                QStringLiteral("Normal Mesai Saatlerinde"), QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
+                QStringLiteral("Merkez Servise Gönderildi.")}));
     });
     if (onlyRow >= 0) {
         ds.rowCount = [source, onlyRow] { return source && onlyRow < source->RecordCount() ? 1 : 0; };
@@ -707,10 +719,10 @@ struct Page
 
 struct Break
 {
-    qreal at;      // where the page ends
-    qreal resume;  // where the next page's body starts (<= at)
+    qreal at;     // where the page ends
+    qreal resume; // where the next page's body starts (<= at)
     bool forced;
-    int table;     // a table whose body continues, -1 for none
+    int table; // a table whose body continues, -1 for none
 };
 
 // A block with text and its place in the document, for finding the text of a
@@ -876,7 +888,8 @@ void TReport::Private::paginate()
 
     for (auto it = body->rootFrame()->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* frame = it.currentFrame()) {
-            const bool forced = forceNext || (frame->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
+            const bool forced =
+                forceNext || (frame->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore);
             forceNext = frame->frameFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysAfter;
             QTextTable* table = qobject_cast<QTextTable*>(frame);
             if (!table) {
@@ -1060,7 +1073,8 @@ void TReport::LoadFromFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw ReportError(QStringLiteral("Rapor dosyası okunamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw ReportError(
+            QStringLiteral("Rapor dosyası okunamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
@@ -1072,30 +1086,48 @@ void TReport::LoadFromFile(const QString& path)
     d->templ = text;
 }
 
-QString TReport::FileName() const { return d->fileName; }
+QString TReport::FileName() const
+{
+    return d->fileName;
+}
 
 void TReport::SetTemplate(const QString& text)
 {
     d->templ = text;
 }
 
-QString TReport::Template() const { return d->templ; }
+QString TReport::Template() const
+{
+    return d->templ;
+}
 
 void TReport::SetDataSets(const QList<ReportDataSet>& dataSets)
 {
     d->dataSets = dataSets;
 }
 
-QList<ReportDataSet> TReport::DataSets() const { return d->dataSets; }
+QList<ReportDataSet> TReport::DataSets() const
+{
+    return d->dataSets;
+}
 
 void TReport::SetVariables(const ReportVariables& variables)
 {
     d->variables = variables;
 }
 
-ReportVariables TReport::Variables() const { return d->variables; }
-void TReport::SetTitle(const QString& title) { d->title = title; }
-QString TReport::Title() const { return d->title; }
+ReportVariables TReport::Variables() const
+{
+    return d->variables;
+}
+void TReport::SetTitle(const QString& title)
+{
+    d->title = title;
+}
+QString TReport::Title() const
+{
+    return d->title;
+}
 
 void TReport::Prepare()
 {
@@ -1123,12 +1155,27 @@ void TReport::Prepare()
     d->prepared = true;
 }
 
-bool TReport::Prepared() const { return d->prepared; }
+bool TReport::Prepared() const
+{
+    return d->prepared;
+}
 
-QString TReport::Html() const { return replacePageTokens(d->html, 1, 1); }
-int TReport::PageCount() const { return int(d->pages.size()); }
-QPageLayout TReport::PageLayout() const { return d->pageLayout; }
-const QTextDocument* TReport::Document() const { return d->body.get(); }
+QString TReport::Html() const
+{
+    return replacePageTokens(d->html, 1, 1);
+}
+int TReport::PageCount() const
+{
+    return int(d->pages.size());
+}
+QPageLayout TReport::PageLayout() const
+{
+    return d->pageLayout;
+}
+const QTextDocument* TReport::Document() const
+{
+    return d->body.get();
+}
 
 void TReport::PaintPage(QPainter* painter, int page) const
 {
@@ -1146,7 +1193,8 @@ void TReport::PaintPage(QPainter* painter, int page) const
             return;
         painter->save();
         painter->translate(area.left(), y);
-        doc->drawContents(painter, QRectF(-area.left(), 0, paper.width(), doc->documentLayout()->documentSize().height() + 1));
+        doc->drawContents(painter,
+                          QRectF(-area.left(), 0, paper.width(), doc->documentLayout()->documentSize().height() + 1));
         painter->restore();
     };
     drawBand(d->band(d->headerHtml, page + 1, pages), area.top());
@@ -1173,7 +1221,8 @@ QString TReport::PageText(int page) const
         QString text;
     };
     std::vector<Piece> pieces;
-    auto collect = [&pieces](const std::vector<BlockPlace>& blocks, qreal maxHeight, qreal from, qreal to, qreal shift) {
+    auto collect = [&pieces](const std::vector<BlockPlace>& blocks, qreal maxHeight, qreal from, qreal to,
+                             qreal shift) {
         auto first = std::lower_bound(blocks.begin(), blocks.end(), from - maxHeight - 1,
                                       [](const BlockPlace& p, qreal y) { return p.rect.top() < y; });
         for (auto it = first; it != blocks.end() && it->rect.top() <= to; ++it) {
@@ -1271,13 +1320,15 @@ namespace {
 void commitFile(QSaveFile& file, const QString& path)
 {
     if (!file.commit())
-        throw ReportError(QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 void openFile(QSaveFile& file, const QString& path)
 {
     if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw ReportError(
+            QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
 }
 
 } // namespace
@@ -1318,7 +1369,8 @@ void TReport::ExportHtml(const QString& path) const
     if (!d->prepared)
         throw ReportError(QStringLiteral("Rapor hazırlanmadı."));
     QString html = Html();
-    static const QRegularExpression charset(QStringLiteral("<meta\\b[^>]*charset"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression charset(QStringLiteral("<meta\\b[^>]*charset"),
+                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression head(QStringLiteral("<head\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
     if (!charset.match(html).hasMatch()) {
         const auto m = head.match(html);
@@ -1470,20 +1522,20 @@ std::unique_ptr<TReport> loadAndPrepare(const QString& layoutPath, const QList<R
 
 } // namespace
 
-void ExportReportHtml(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                      const ReportVariables& variables, const QString& targetPath)
+void ExportReportHtml(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                      const QString& targetPath)
 {
     loadAndPrepare(layoutPath, dataSets, variables)->ExportHtml(targetPath);
 }
 
-void ExportReportPdf(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                     const ReportVariables& variables, const QString& targetPath)
+void ExportReportPdf(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                     const QString& targetPath)
 {
     loadAndPrepare(layoutPath, dataSets, variables)->ExportPdf(targetPath);
 }
 
-void ExportReportXls(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                     const ReportVariables& variables, const QString& targetPath)
+void ExportReportXls(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                     const QString& targetPath)
 {
     auto report = std::make_unique<TReport>();
     report->LoadFromFile(layoutPath);

@@ -191,9 +191,9 @@ void ShowReportPreview(const QString& layoutPath, const QList<ReportDataSet>& da
 void DesignReport(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
                   const ReportVariables& variables = {}, QWidget* parent = nullptr);
 // Loads, prepares and writes the report.
-void ExportReportHtml(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                      const ReportVariables& variables, const QString& targetPath);
-void ExportReportPdf(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                     const ReportVariables& variables, const QString& targetPath);
-void ExportReportXls(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
-                     const ReportVariables& variables, const QString& targetPath);
+void ExportReportHtml(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                      const QString& targetPath);
+void ExportReportPdf(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                     const QString& targetPath);
+void ExportReportXls(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
+                     const QString& targetPath);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -19,6 +18,7 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QSpinBox>
@@ -76,7 +76,8 @@ TReportPreviewForm::TReportPreviewForm(TReport* report, QWidget* parent)
     SonrakiBtn = toolButton(bar, QStringLiteral("SonrakiBtn"), QStringLiteral(">"), QStringLiteral("Sonraki Sayfa"));
     SonBtn = toolButton(bar, QStringLiteral("SonBtn"), QStringLiteral(">|"), QStringLiteral("Son Sayfa"));
     UzaklastirBtn = toolButton(bar, QStringLiteral("UzaklastirBtn"), QStringLiteral("-"), QStringLiteral("Uzaklaştır"));
-    YakinlastirBtn = toolButton(bar, QStringLiteral("YakinlastirBtn"), QStringLiteral("+"), QStringLiteral("Yakınlaştır"));
+    YakinlastirBtn =
+        toolButton(bar, QStringLiteral("YakinlastirBtn"), QStringLiteral("+"), QStringLiteral("Yakınlaştır"));
     GenislikBtn = toolButton(bar, QStringLiteral("GenislikBtn"), QStringLiteral("Sayfa Genişliği"));
     TumSayfaBtn = toolButton(bar, QStringLiteral("TumSayfaBtn"), QStringLiteral("Tüm Sayfa"));
     BulEdit = new QLineEdit(bar);
@@ -131,7 +132,10 @@ TReportPreviewForm::TReportPreviewForm(TReport* report, QWidget* parent)
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_End), this, this, &TReportPreviewForm::SonBtnClick);
     new QShortcut(QKeySequence::Print, this, this, &TReportPreviewForm::YazdirBtnClick);
     new QShortcut(QKeySequence::Save, this, this, &TReportPreviewForm::KaydetBtnClick);
-    new QShortcut(QKeySequence::Find, this, BulEdit, [this] { BulEdit->setFocus(); BulEdit->selectAll(); });
+    new QShortcut(QKeySequence::Find, this, BulEdit, [this] {
+        BulEdit->setFocus();
+        BulEdit->selectAll();
+    });
     new QShortcut(QKeySequence::ZoomIn, this, Preview, [this] { Preview->zoomIn(); });
     new QShortcut(QKeySequence::ZoomOut, this, Preview, [this] { Preview->zoomOut(); });
 
@@ -142,7 +146,10 @@ TReportPreviewForm::TReportPreviewForm(TReport* report, QWidget* parent)
     PreviewChanged();
 }
 
-int TReportPreviewForm::CurrentPage() const { return Preview->currentPage(); }
+int TReportPreviewForm::CurrentPage() const
+{
+    return Preview->currentPage();
+}
 
 void TReportPreviewForm::SetPage(int page)
 {
@@ -153,10 +160,22 @@ void TReportPreviewForm::SetPage(int page)
     PreviewChanged();
 }
 
-void TReportPreviewForm::IlkBtnClick() { SetPage(1); }
-void TReportPreviewForm::OncekiBtnClick() { SetPage(CurrentPage() - 1); }
-void TReportPreviewForm::SonrakiBtnClick() { SetPage(CurrentPage() + 1); }
-void TReportPreviewForm::SonBtnClick() { SetPage(Preview->pageCount()); }
+void TReportPreviewForm::IlkBtnClick()
+{
+    SetPage(1);
+}
+void TReportPreviewForm::OncekiBtnClick()
+{
+    SetPage(CurrentPage() - 1);
+}
+void TReportPreviewForm::SonrakiBtnClick()
+{
+    SetPage(CurrentPage() + 1);
+}
+void TReportPreviewForm::SonBtnClick()
+{
+    SetPage(Preview->pageCount());
+}
 
 void TReportPreviewForm::SayfaEditChange(int page)
 {
@@ -389,7 +408,10 @@ TReportDesignerForm::TReportDesignerForm(const QString& layoutPath, const QList<
     Preview->fitToWidth();
 }
 
-bool TReportDesignerForm::Modified() const { return modified_; }
+bool TReportDesignerForm::Modified() const
+{
+    return modified_;
+}
 
 void TReportDesignerForm::updateCaption()
 {
@@ -425,7 +447,8 @@ bool TReportDesignerForm::RefreshPreview()
     } catch (const ReportError& e) {
         errorLine_ = std::max(1, e.line());
         errorText_ = QString::fromUtf8(e.what());
-        HataLb->setText(QStringLiteral("<a href=\"#\">Satır %1</a>: %2").arg(errorLine_).arg(e.detail().toHtmlEscaped()));
+        HataLb->setText(
+            QStringLiteral("<a href=\"#\">Satır %1</a>: %2").arg(errorLine_).arg(e.detail().toHtmlEscaped()));
         return false;
     } catch (const std::exception& e) {
         errorLine_ = 1;
@@ -478,7 +501,8 @@ bool TReportDesignerForm::Save()
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();
-        Msg::ErrorReport(QStringLiteral("Rapor dosyası kaydedilemedi: %1\n%2").arg(QDir::toNativeSeparators(path_), why));
+        Msg::ErrorReport(
+            QStringLiteral("Rapor dosyası kaydedilemedi: %1\n%2").arg(QDir::toNativeSeparators(path_), why));
         return false;
     }
     modified_ = false;
@@ -486,7 +510,10 @@ bool TReportDesignerForm::Save()
     return true;
 }
 
-void TReportDesignerForm::KaydetBtnClick() { Save(); }
+void TReportDesignerForm::KaydetBtnClick()
+{
+    Save();
+}
 
 void TReportDesignerForm::OnizlemeBtnClick()
 {
@@ -500,7 +527,8 @@ void TReportDesignerForm::OnizlemeBtnClick()
 
 void TReportDesignerForm::done(int result)
 {
-    if (modified_ && Msg::Question(QStringLiteral("Rapor şablonu değişti. Kaydedilsin mi?"), QStringLiteral(".:: ? ::."))) {
+    if (modified_ &&
+        Msg::Question(QStringLiteral("Rapor şablonu değişti. Kaydedilsin mi?"), QStringLiteral(".:: ? ::."))) {
         if (!Save())
             return;
     }
@@ -509,8 +537,8 @@ void TReportDesignerForm::done(int result)
 
 // ------------------------------------------------------------ entry points
 
-void ShowReportPreview(const QString& layoutPath, const QList<ReportDataSet>& dataSets, const ReportVariables& variables,
-                       const QString& title, QWidget* parent)
+void ShowReportPreview(const QString& layoutPath, const QList<ReportDataSet>& dataSets,
+                       const ReportVariables& variables, const QString& title, QWidget* parent)
 {
     TReport report;
     report.LoadFromFile(layoutPath);

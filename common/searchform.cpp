@@ -115,8 +115,8 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     row->addStretch(1);
     SecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("ENTER - Seç"), buttons);
     SecBtn->setObjectName(QStringLiteral("SecBtn"));
-    VazgecBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"),
-                                buttons);
+    VazgecBtn =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("ESC - Vazgec"), buttons);
     VazgecBtn->setObjectName(QStringLiteral("VazgecBtn"));
     for (QPushButton* b : {VazgecBtn, SecBtn}) {
         StyleCommandButton(b);

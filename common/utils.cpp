@@ -53,8 +53,8 @@ QString ExeDir()
 
 bool IsValidDateTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})(?:\\s+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return false;
@@ -79,10 +79,8 @@ QString DayNameTr(const QDate& date, bool mixedCase)
     if (!date.isValid())
         return QString();
     // QDate::dayOfWeek: 1 Monday .. 7 Sunday.
-    static const char* const mixed[] = {"Pazartesi", "Salı",      "Çarşamba", "Perşembe",
-                                        "Cuma",      "Cumartesi", "Pazar"};
-    static const char* const upper[] = {"PAZARTESİ", "SALI",      "ÇARŞAMBA", "PERŞEMBE",
-                                        "CUMA",      "CUMARTESİ", "PAZAR"};
+    static const char* const mixed[] = {"Pazartesi", "Salı", "Çarşamba", "Perşembe", "Cuma", "Cumartesi", "Pazar"};
+    static const char* const upper[] = {"PAZARTESİ", "SALI", "ÇARŞAMBA", "PERŞEMBE", "CUMA", "CUMARTESİ", "PAZAR"};
     const int index = date.dayOfWeek() - 1;
     return QString::fromUtf8(mixedCase ? mixed[index] : upper[index]);
 }
@@ -208,8 +206,7 @@ void TypeTripleZero()
     constexpr quint32 virtualKey = 0x30;
     for (int i = 0; i < 3; ++i) {
         if (QWidget* target = QApplication::focusWidget()) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, scanCode, virtualKey, 0,
-                            QStringLiteral("0"));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_0, Qt::NoModifier, scanCode, virtualKey, 0, QStringLiteral("0"));
             QCoreApplication::sendEvent(target, &press);
         }
         if (QWidget* target = QApplication::focusWidget()) {

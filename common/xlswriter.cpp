@@ -56,7 +56,10 @@ constexpr int kFirstCellXf = 16;
 // Font index 4 does not exist in the format: the fifth font record is font 5.
 constexpr int kBoldFont = 5;
 
-void put8(QByteArray& b, quint8 v) { b.append(char(v)); }
+void put8(QByteArray& b, quint8 v)
+{
+    b.append(char(v));
+}
 void put16(QByteArray& b, quint16 v)
 {
     b.append(char(v & 0xFF));
@@ -184,11 +187,15 @@ double serialDate(const QDateTime& dt)
     return double(base.daysTo(dt.date())) + double(dt.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
-bool hasTimeOfDay(const QDateTime& dt) { return dt.time().isValid() && dt.time() != QTime(0, 0); }
+bool hasTimeOfDay(const QDateTime& dt)
+{
+    return dt.time().isValid() && dt.time() != QTime(0, 0);
+}
 
 QString dateText(const QDateTime& dt)
 {
-    return hasTimeOfDay(dt) ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : dt.toString(QStringLiteral("dd.MM.yyyy"));
+    return hasTimeOfDay(dt) ? dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"))
+                            : dt.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 int displayWidth(const QString& text)
@@ -558,7 +565,8 @@ QByteArray XlsWriter::toBytes() const
     GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
     GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok = child && gsf_output_write(child, gsize(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    bool ok =
+        child && gsf_output_write(child, gsize(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
     if (child) {
         ok = gsf_output_close(child) && ok;
         g_object_unref(child);
@@ -583,7 +591,8 @@ void XlsWriter::save(const QString& path) const
     const QByteArray bytes = toBytes();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw XlsError(QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw XlsError(
+            QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         const QString why = file.errorString();
         file.cancelWriting();

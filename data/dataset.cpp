@@ -636,15 +636,13 @@ bool TDataSet::Locate(const QString& fields, const QVariant& values, int options
                 all = wNull && vNull;
                 continue;
             }
-            const QString a = fields_[cols[k]]->DataType() == FieldType::DateTime
-                                  ? v.toDateTime().toString(Qt::ISODate)
-                                  : v.toString();
-            const QString b = w.metaType().id() == QMetaType::QDateTime || w.metaType().id() == QMetaType::QDate
-                                  ? QDateTime(w.toDate(), w.metaType().id() == QMetaType::QDate
-                                                              ? QTime(0, 0)
-                                                              : w.toDateTime().time())
-                                        .toString(Qt::ISODate)
-                                  : w.toString();
+            const QString a = fields_[cols[k]]->DataType() == FieldType::DateTime ? v.toDateTime().toString(Qt::ISODate)
+                                                                                  : v.toString();
+            const QString b =
+                w.metaType().id() == QMetaType::QDateTime || w.metaType().id() == QMetaType::QDate
+                    ? QDateTime(w.toDate(), w.metaType().id() == QMetaType::QDate ? QTime(0, 0) : w.toDateTime().time())
+                          .toString(Qt::ISODate)
+                    : w.toString();
             if (options & loPartialKey)
                 all = a.startsWith(b, cs);
             else
@@ -1005,8 +1003,7 @@ void TIBQuery::ExecSQL()
 
 // --------------------------------------------------------------- datasource
 
-TDataSource::TDataSource(const QString& name, TDataSet* dataSet, QObject* parent)
-    : QObject(parent), dataSet_(dataSet)
+TDataSource::TDataSource(const QString& name, TDataSet* dataSet, QObject* parent) : QObject(parent), dataSet_(dataSet)
 {
     setObjectName(name);
     connect(dataSet, &TDataSet::StateChange, this, &TDataSource::StateChange);

@@ -4,13 +4,11 @@
 
 TDM* DM = nullptr;
 
-const QStringList kChangeEvents = {QStringLiteral("CARIPOST"),  QStringLiteral("PERSONELPOST"),
+const QStringList kChangeEvents = {QStringLiteral("CARIPOST"),   QStringLiteral("PERSONELPOST"),
                                    QStringLiteral("SORUNPOST"),  QStringLiteral("SONUCPOST"),
                                    QStringLiteral("SERVISPOST"), QStringLiteral("TEKNIKPOST")};
 
-std::function<void(const QString&)> TDM::ReportError = [](const QString& text) {
-    qWarning().noquote() << text;
-};
+std::function<void(const QString&)> TDM::ReportError = [](const QString& text) { qWarning().noquote() << text; };
 
 namespace {
 
@@ -64,13 +62,15 @@ TDM::TDM(QObject* parent) : QObject(parent)
     SonucTB->FieldList = {QStringLiteral("OTOMATIK"), QStringLiteral("SONUC")};
     ServisTB = makeTable(this, QStringLiteral("ServisTB"), QStringLiteral("SERVIS"), QStringLiteral("SERVIS_IDX1"));
     Servis1Tb = makeTable(this, QStringLiteral("Servis1Tb"), QStringLiteral("SERVIS"), QString());
-    Servis1Tb->FieldList = {
-        QStringLiteral("OTOMATIK"),     QStringLiteral("CARI_ID"),      QStringLiteral("CARI_KODU"),
-        QStringLiteral("ADI"),          QStringLiteral("SOYADI"),       QStringLiteral("TELEFON"),
-        QStringLiteral("ADRES"),        QStringLiteral("SERVIS_SAYSIS"), QStringLiteral("SORUN"),
-        QStringLiteral("SAAT"),         QStringLiteral("SONUC"),        QStringLiteral("ACIKLAMA"),
-        QStringLiteral("TARIH"),        QStringLiteral("KAYIT_ZAMANI"), QStringLiteral("DURUM"),
-        QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("DEVIR_TARIHI"), QStringLiteral("SON_TARIH")};
+    Servis1Tb->FieldList = {QStringLiteral("OTOMATIK"),     QStringLiteral("CARI_ID"),
+                            QStringLiteral("CARI_KODU"),    QStringLiteral("ADI"),
+                            QStringLiteral("SOYADI"),       QStringLiteral("TELEFON"),
+                            QStringLiteral("ADRES"),        QStringLiteral("SERVIS_SAYSIS"),
+                            QStringLiteral("SORUN"),        QStringLiteral("SAAT"),
+                            QStringLiteral("SONUC"),        QStringLiteral("ACIKLAMA"),
+                            QStringLiteral("TARIH"),        QStringLiteral("KAYIT_ZAMANI"),
+                            QStringLiteral("DURUM"),        QStringLiteral("SERVIS_ELAMANI"),
+                            QStringLiteral("DEVIR_TARIHI"), QStringLiteral("SON_TARIH")};
     TeknikTB = makeTable(this, QStringLiteral("TeknikTB"), QStringLiteral("TEKNIK"), QString());
 
     for (TIBTable* t : {CariTb, ElamanTB, SorunTB, SonucTB, ServisTB, Servis1Tb, TeknikTB}) {

@@ -137,7 +137,8 @@ void Connection::attach(const ConnectParams& params)
     ISC_STATUS_ARRAY status;
     const QByteArray dpb = buildDpb(params);
     const QByteArray name = params.database.toUtf8();
-    api::get().isc_attach_database(status, 0, name.constData(), &handle_, static_cast<short>(dpb.size()), dpb.constData());
+    api::get().isc_attach_database(status, 0, name.constData(), &handle_, static_cast<short>(dpb.size()),
+                                   dpb.constData());
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         check(status);
@@ -170,7 +171,7 @@ void Connection::create(const ConnectParams& params, int pageSize)
     ISC_STATUS_ARRAY status;
     isc_tr_handle tr = 0;
     api::get().isc_dsql_execute_immediate(status, &handle_, &tr, 0, text.constData(),
-                               static_cast<unsigned short>(params.dialect), nullptr);
+                                          static_cast<unsigned short>(params.dialect), nullptr);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         check(status);
@@ -202,7 +203,7 @@ void Transaction::start()
                                isc_tpb_nowait};
     ISC_STATUS_ARRAY status;
     api::get().isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(sizeof tpb),
-                          tpb);
+                                     tpb);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         check(status);
@@ -410,7 +411,7 @@ void Statement::prepare(const QString& sql)
     const QByteArray text = win1254::encode(sql);
     out_ = allocDa(outBuffer_, 0);
     api::get().isc_dsql_prepare(status, tr_.handle(), &handle_, 0, text.constData(),
-                     static_cast<unsigned short>(tr_.connection().dialect()), out_);
+                                static_cast<unsigned short>(tr_.connection().dialect()), out_);
     if (status[0] == 1 && status[1]) {
         ISC_STATUS_ARRAY freeStatus;
         api::get().isc_dsql_free_statement(freeStatus, &handle_, DSQL_drop);
@@ -562,9 +563,8 @@ void Statement::setParams(const QVector<QVariant>& values)
             }
             case QMetaType::QDateTime:
             case QMetaType::QDate: {
-                const QDateTime dt = value.metaType().id() == QMetaType::QDate
-                                         ? QDateTime(value.toDate(), QTime(0, 0))
-                                         : value.toDateTime();
+                const QDateTime dt = value.metaType().id() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0))
+                                                                               : value.toDateTime();
                 const ISC_TIMESTAMP ts = toTimestamp(dt);
                 data.resize(sizeof ts);
                 std::memcpy(data.data(), &ts, sizeof ts);
@@ -654,8 +654,7 @@ int Statement::affectedRows()
         p += 2;
         const int count = static_cast<int>(api::get().isc_vax_integer(p, len));
         p += len;
-        if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
-            item == isc_info_req_delete_count)
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count || item == isc_info_req_delete_count)
             total += count;
     }
     return total;
@@ -755,7 +754,7 @@ void Statement::executeImmediate(Transaction& tr, const QString& sql)
     ISC_STATUS_ARRAY status;
     const QByteArray text = win1254::encode(sql);
     api::get().isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
-                               static_cast<unsigned short>(tr.connection().dialect()), nullptr);
+                                          static_cast<unsigned short>(tr.connection().dialect()), nullptr);
     check(status);
 }
 

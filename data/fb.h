@@ -105,7 +105,7 @@ struct Column
     QString name;     // alias as the statement names it
     QString relation; // table, when the column comes straight from one
     ColumnType type = ColumnType::Text;
-    int size = 0;     // characters for text
+    int size = 0; // characters for text
     bool nullable = true;
 };
 

@@ -46,7 +46,8 @@ bool load(QString* error)
             name = "libfbclient.so.2";
         void* lib = ::dlopen(name.constData(), RTLD_NOW | RTLD_GLOBAL);
         if (!lib) {
-            s.error = QStringLiteral("Firebird istemci kütüphanesi yüklenemedi: %1").arg(QString::fromLocal8Bit(::dlerror()));
+            s.error =
+                QStringLiteral("Firebird istemci kütüphanesi yüklenemedi: %1").arg(QString::fromLocal8Bit(::dlerror()));
         } else {
             Functions& f = s.functions;
             s.ok = resolve(lib, "fb_interpret", f.fb_interpret, s.error) &&

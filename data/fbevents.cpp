@@ -68,8 +68,8 @@ void EventListener::queue()
     ISC_STATUS_ARRAY status;
     eventId_ = 0;
     api::get().isc_que_events(status, connection_->handle(), &eventId_, static_cast<short>(eventBuffer_.size()),
-                   reinterpret_cast<const ISC_UCHAR*>(eventBuffer_.constData()), &EventListener::callback,
-                   context_);
+                              reinterpret_cast<const ISC_UCHAR*>(eventBuffer_.constData()), &EventListener::callback,
+                              context_);
     if (status[0] == 1 && status[1]) {
         registered_ = false;
         check(status);
@@ -116,8 +116,8 @@ void EventListener::deliver()
         return;
     ISC_ULONG counts[20] = {};
     api::get().isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
-                     reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
-                     reinterpret_cast<const ISC_UCHAR*>(result.constData()));
+                                reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
+                                reinterpret_cast<const ISC_UCHAR*>(result.constData()));
     const bool initial = first_;
     first_ = false;
     // Wait for the next notification before anything else happens.

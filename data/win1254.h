@@ -8,7 +8,10 @@
 namespace win1254 {
 
 QString decode(const char* data, qsizetype length);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // Characters with no Windows-1254 form become '?'.
 QByteArray encode(const QString& text);

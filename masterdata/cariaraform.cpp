@@ -71,8 +71,7 @@ bool beginsWithFolded(const QString& value, const QString& folded)
 class OrderedColumn
 {
 public:
-    OrderedColumn(const TDataSet* ds, int column, const QString& folded)
-        : ds_(ds), column_(column), folded_(folded)
+    OrderedColumn(const TDataSet* ds, int column, const QString& folded) : ds_(ds), column_(column), folded_(folded)
     {
         for (QChar c : folded)
             variants_.push_back(caseVariants(c));
@@ -257,4 +256,3 @@ void TCariAraForm::AramaEditChange(const QString& text)
     OpenList(QStringLiteral("Select * From CARI WHERE ") + column + QStringLiteral(" LIKE ") + QuotedStr(pattern),
              false);
 }
-

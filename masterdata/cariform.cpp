@@ -83,7 +83,8 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
     ServisSayisiLcd->setSegmentStyle(QLCDNumber::Filled);
     ServisSayisiLcd->setFocusPolicy(Qt::NoFocus);
     ServisSayisiLcd->setFixedSize(130, 36);
-    ServisSayisiLcd->setStyleSheet(QStringLiteral("QLCDNumber { background: #101810; color: #40ff60; border: 2px inset #607060; }"));
+    ServisSayisiLcd->setStyleSheet(
+        QStringLiteral("QLCDNumber { background: #101810; color: #40ff60; border: 2px inset #607060; }"));
 
     auto* kodRow = new QHBoxLayout;
     kodRow->setSpacing(10);

@@ -17,19 +17,19 @@ public:
     explicit TCariForm(QWidget* parent = nullptr);
 
     QLabel* KodLabel;
-    TDBEdit* KodEdit;       // CARI_KODU
-    QLabel* TavsiyeLabel;   // the hint beside the code
+    TDBEdit* KodEdit;     // CARI_KODU
+    QLabel* TavsiyeLabel; // the hint beside the code
     QLabel* AdiLabel;
-    TDBEdit* AdiEdit;       // ADI
+    TDBEdit* AdiEdit; // ADI
     QLabel* SoyadiLabel;
-    TDBEdit* SoyadiEdit;    // SOYADI
+    TDBEdit* SoyadiEdit; // SOYADI
     QLabel* TelefonLabel;
-    TDBEdit* TelefonEdit;   // TELEFON
+    TDBEdit* TelefonEdit; // TELEFON
     QLabel* AdresLabel;
-    TDBMemo* AdresMemo;     // ADRES
+    TDBMemo* AdresMemo; // ADRES
     QLabel* ServisSayisiLabel;
     QLCDNumber* ServisSayisiLcd; // SERVIS_SAYISI, read-only
-    QPushButton* AraBtn;    // "Ara", F11
+    QPushButton* AraBtn;         // "Ara", F11
 
     void KaydetBtnClick() override;
     // Finds a customer with the customer search and makes it current.

@@ -145,8 +145,8 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     row->addStretch(1);
     // The buttons take no focus, so pressing one never runs the look-up of
     // the input being left; Alt with the underlined letter presses them.
-    DegistirBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Kodu &Değiştir.."),
-                                  buttons);
+    DegistirBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                  QStringLiteral("Kodu &Değiştir.."), buttons);
     DegistirBtn->setObjectName(QStringLiteral("DegistirBtn"));
     KapatBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("&Kapat"), buttons);
     KapatBtn->setObjectName(QStringLiteral("KapatBtn"));
@@ -321,8 +321,9 @@ void TCariKodForm::DegistirBtnClick()
     const int used = count->FieldByName(QStringLiteral("COUNT"))->AsInteger();
     count->Close();
     if (used > 0) {
-        Msg::Warning(QStringLiteral("Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."),
-                     kWarningCaption);
+        Msg::Warning(
+            QStringLiteral("Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."),
+            kWarningCaption);
         return;
     }
     if (!Msg::Question(oldCode + QStringLiteral(" olan cari kodunu ") + newCode +

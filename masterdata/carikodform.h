@@ -21,17 +21,17 @@ public:
     ~TCariKodForm() override;
 
     QLabel* TitleBand;
-    QGroupBox* EskiGroup;     // "Değiştrilecek"
+    QGroupBox* EskiGroup; // "Değiştrilecek"
     QLabel* KodLabel;
-    QLineEdit* KodEdit;       // the customer's current code
-    QPushButton* CariAraBtn;  // "F12 - Cari Ara", inside KodEdit
+    QLineEdit* KodEdit;      // the customer's current code
+    QPushButton* CariAraBtn; // "F12 - Cari Ara", inside KodEdit
     QLabel* AdiLabel;
-    TDBEdit* AdiEdit;         // the found customer's ADI, read-only
+    TDBEdit* AdiEdit; // the found customer's ADI, read-only
     QLabel* SoyadiLabel;
     TDBEdit* SoyadiEdit;
     QLabel* TelefonLabel;
     TDBEdit* TelefonEdit;
-    QGroupBox* YeniGroup;     // "Yeni"
+    QGroupBox* YeniGroup; // "Yeni"
     QLabel* YeniKodLabel;
     QLineEdit* YeniKodEdit;   // the new code, as typed
     QLabel* BekleLabel;       // "Lütfen Bekleyiniz...", while the change runs

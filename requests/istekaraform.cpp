@@ -91,11 +91,14 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &Chose
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     DBGrid1->Bind(DM->TeknikQRDS,
                   {GridColumn{QStringLiteral("FORM_NO"), QStringLiteral("FORM NO"), 90, right, QString()},
-                   GridColumn{QStringLiteral("ADI"), QStringLiteral("ADI / FİRMA"), 240, Qt::AlignLeft | Qt::AlignVCenter, QString()},
-                   GridColumn{QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 170, Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("ADI"), QStringLiteral("ADI / FİRMA"), 240,
+                              Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("SOYADI"), QStringLiteral("SOYADI"), 170, Qt::AlignLeft | Qt::AlignVCenter,
+                              QString()},
                    GridColumn{QStringLiteral("TARIH"), QStringLiteral("TARİH"), 100, Qt::AlignCenter,
                               QStringLiteral("dd.MM.yyyy")},
-                   GridColumn{QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 130, Qt::AlignLeft | Qt::AlignVCenter, QString()},
+                   GridColumn{QStringLiteral("TELEFON"), QStringLiteral("TELEFON"), 130,
+                              Qt::AlignLeft | Qt::AlignVCenter, QString()},
                    GridColumn{QStringLiteral("GENEL_TOPLAM"), QStringLiteral("TOPLAM TUTAR"), 130, right, QString()}});
 
     KeepPlacement(this, kSection);
@@ -162,4 +165,3 @@ void TIstekAraForm::AramaEditChange(const QString& text)
     OpenList(QStringLiteral("Select * From TEKNIK WHERE ") + column_ + QStringLiteral(" LIKE ") +
              QuotedStr(QLatin1Char('%') + text + QLatin1Char('%')));
 }
-

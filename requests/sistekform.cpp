@@ -293,8 +293,8 @@ void TSIstekForm::BuildBody()
     TelefonLabel = makeLabel(QStringLiteral("Telefon : "), QStringLiteral("TelefonLabel"), customer);
     TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"));
     TelefonEdit->setFixedWidth(digitWidth * 17 + 16);
-    AdresLabel = makeLabel(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), customer,
-                           Qt::AlignRight | Qt::AlignTop);
+    AdresLabel =
+        makeLabel(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), customer, Qt::AlignRight | Qt::AlignTop);
     AdresMemo = memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), 3);
     AdresMemo->setFixedHeight(AdresMemo->minimumHeight());
     VergiLabel = makeLabel(QStringLiteral("Vergi Daire / No : "), QStringLiteral("VergiLabel"), customer);
@@ -366,12 +366,12 @@ void TSIstekForm::BuildBody()
     GetirenEdit = edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
     TeslimAlanLabel = makeLabel(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"), device);
     TeslimAlanCombo = staff(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"));
-    ServisTanimiCG = new TDBCheckGroup(QStringLiteral("Servis Tanımı"),
-                                       {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
-                                        QStringLiteral("Normal Mesai Saatlerinde"),
-                                        QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
-                                        QStringLiteral("Merkez Servise Gönderildi.")},
-                                       1, device);
+    ServisTanimiCG = new TDBCheckGroup(
+        QStringLiteral("Servis Tanımı"),
+        {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
+         QStringLiteral("Normal Mesai Saatlerinde"), QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
+         QStringLiteral("Merkez Servise Gönderildi.")},
+        1, device);
     ServisTanimiCG->setObjectName(QStringLiteral("ServisTanimiCG"));
     ServisTanimiCG->Bind(ds, QStringLiteral("SERVIS_TANIMI"));
     KargoLabel = makeLabel(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"), device);
@@ -419,8 +419,8 @@ void TSIstekForm::BuildBody()
     parts->setObjectName(QStringLiteral("YedekParcaPanel"));
     QGridLayout* pg = panelGrid(parts);
     pg->setVerticalSpacing(3);
-    YedekParcaLabel = makeLabel(QStringLiteral("Kullanılan Yedek Parçalar"), QStringLiteral("YedekParcaLabel"),
-                                parts, Qt::AlignLeft | Qt::AlignVCenter);
+    YedekParcaLabel = makeLabel(QStringLiteral("Kullanılan Yedek Parçalar"), QStringLiteral("YedekParcaLabel"), parts,
+                                Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = YedekParcaLabel->font();
     bold.setBold(true);
     YedekParcaLabel->setFont(bold);
@@ -484,8 +484,8 @@ void TSIstekForm::BuildBody()
     handBack->addWidget(TeslimTarihiEdit, 1, 1, Qt::AlignLeft);
     handBack->setColumnStretch(2, 1);
     pg->addLayout(handBack, feeRow, 1, 2, 2);
-    for (QWidget* w : std::initializer_list<QWidget*>{TeslimEdenLabel, TeslimEdenCombo, TeslimTarihiLabel,
-                                                      TeslimTarihiEdit}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{TeslimEdenLabel, TeslimEdenCombo, TeslimTarihiLabel, TeslimTarihiEdit}) {
         QSizePolicy sp = w->sizePolicy();
         sp.setRetainSizeWhenHidden(true);
         w->setSizePolicy(sp);
@@ -501,11 +501,12 @@ void TSIstekForm::BuildBody()
     body->addWidget(parts);
 
     // ---- the result
-    SonucRG = new TDBRadioGroup(QStringLiteral("SONUÇ"),
-                                {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"), QStringLiteral("Parça Bekleniyor"),
-                                 QStringLiteral("Yazılım Bekleniyor"), QStringLiteral("Fiyat Onayı Bekleniyor"),
-                                 QStringLiteral("Olumsuz"), QStringLiteral("Teslim Edildi")},
-                                {0, 1, 2, 3, 4, 5, 6}, 7, Body);
+    SonucRG =
+        new TDBRadioGroup(QStringLiteral("SONUÇ"),
+                          {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"), QStringLiteral("Parça Bekleniyor"),
+                           QStringLiteral("Yazılım Bekleniyor"), QStringLiteral("Fiyat Onayı Bekleniyor"),
+                           QStringLiteral("Olumsuz"), QStringLiteral("Teslim Edildi")},
+                          {0, 1, 2, 3, 4, 5, 6}, 7, Body);
     SonucRG->setObjectName(QStringLiteral("SonucRG"));
     SonucRG->Bind(ds, QStringLiteral("SONUC"));
     // The seven options side by side at their natural widths.
@@ -523,8 +524,8 @@ void TSIstekForm::BuildBody()
 
 void TSIstekForm::SetEntryOrder()
 {
-    QList<QWidget*> order = {FormNoEdit, LMDDBEdit1, AdiEdit, SoyadiEdit, TelefonEdit, AdresMemo, VergiEdit,
-                             TarihEdit->Edit, SaatEdit};
+    QList<QWidget*> order = {FormNoEdit, LMDDBEdit1, AdiEdit,         SoyadiEdit, TelefonEdit,
+                             AdresMemo,  VergiEdit,  TarihEdit->Edit, SaatEdit};
     for (QAbstractButton* b : DurumuRG->Buttons())
         order << b;
     for (QAbstractButton* b : UrunCG->Boxes())
@@ -606,9 +607,9 @@ void TSIstekForm::TeknikDSDataChange(const QString& fieldName)
                 return;
             }
         }
-        const bool source = f == QLatin1String("SERVIS_UCRETI") ||
-                            (f.size() == 7 && f.startsWith(QLatin1String("YTUTAR")) && f.at(6) >= QLatin1Char('1') &&
-                             f.at(6) <= QLatin1Char('5'));
+        const bool source =
+            f == QLatin1String("SERVIS_UCRETI") || (f.size() == 7 && f.startsWith(QLatin1String("YTUTAR")) &&
+                                                    f.at(6) >= QLatin1Char('1') && f.at(6) <= QLatin1Char('5'));
         if (!source)
             return;
         double sum = 0.0;
@@ -630,8 +631,8 @@ void TSIstekForm::ShowHandBack()
         const QVariant v = t->FieldByName(QStringLiteral("SONUC"))->Value();
         delivered = !isEmptyValue(v) && v.toInt() == 6;
     }
-    for (QWidget* w : std::initializer_list<QWidget*>{TeslimEdenLabel, TeslimEdenCombo, TeslimTarihiLabel,
-                                                      TeslimTarihiEdit})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{TeslimEdenLabel, TeslimEdenCombo, TeslimTarihiLabel, TeslimTarihiEdit})
         w->setVisible(delivered);
 }
 
@@ -708,12 +709,14 @@ void TSIstekForm::LMDDBEdit1Exit()
     q->Open();
     if (q->RecordCount() > 0) {
         q->First();
-        t->FieldByName(QStringLiteral("CARI_ID"))->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
+        t->FieldByName(QStringLiteral("CARI_ID"))
+            ->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
         for (const char* name : {"ADI", "SOYADI", "TELEFON", "ADRES"})
             t->FieldByName(QLatin1String(name))->SetAsString(q->FieldByName(QLatin1String(name))->AsString());
         return;
     }
-    if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"), QStringLiteral(".::?::.")))
+    if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"),
+                      QStringLiteral(".::?::.")))
         OpenCustomerCard();
     LMDDBEdit1->setFocus(Qt::OtherFocusReason);
 }

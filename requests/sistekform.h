@@ -32,66 +32,66 @@ public:
     static constexpr int kPartLines = 5;
 
     QLabel* FormNoLabel;
-    TDBEdit* FormNoEdit;           // FORM_NO
+    TDBEdit* FormNoEdit; // FORM_NO
     QLabel* KodLabel;
-    TDBEdit* LMDDBEdit1;           // CARI_KODU
-    QPushButton* CariAraBtn;       // "F12-Cari Ara"
-    QPushButton* YeniCariBtn;      // "F9-Yeni Cari"
+    TDBEdit* LMDDBEdit1;      // CARI_KODU
+    QPushButton* CariAraBtn;  // "F12-Cari Ara"
+    QPushButton* YeniCariBtn; // "F9-Yeni Cari"
     QLabel* AdiLabel;
-    TDBEdit* AdiEdit;              // ADI
+    TDBEdit* AdiEdit; // ADI
     QLabel* SoyadiLabel;
-    TDBEdit* SoyadiEdit;           // SOYADI
+    TDBEdit* SoyadiEdit; // SOYADI
     QLabel* TelefonLabel;
-    TDBEdit* TelefonEdit;          // TELEFON
+    TDBEdit* TelefonEdit; // TELEFON
     QLabel* AdresLabel;
-    TDBMemo* AdresMemo;            // ADRES
+    TDBMemo* AdresMemo; // ADRES
     QLabel* VergiLabel;
-    TDBEdit* VergiEdit;            // VARGI_DAIRESI_NO
+    TDBEdit* VergiEdit; // VARGI_DAIRESI_NO
     QLabel* TarihLabel;
-    TDBDateEdit* TarihEdit;        // TARIH
+    TDBDateEdit* TarihEdit; // TARIH
     QLabel* SaatLabel;
-    TDBEdit* SaatEdit;             // SAAT
-    TDBRadioGroup* DurumuRG;       // DURUMU
-    TDBCheckGroup* UrunCG;         // URUN
+    TDBEdit* SaatEdit;       // SAAT
+    TDBRadioGroup* DurumuRG; // DURUMU
+    TDBCheckGroup* UrunCG;   // URUN
     QLabel* DigerUrunLabel;
-    TDBMemo* DigerUrunMemo;        // DIGER_URUN
+    TDBMemo* DigerUrunMemo; // DIGER_URUN
     QLabel* GetirenLabel;
-    TDBEdit* GetirenEdit;          // GETIREN
+    TDBEdit* GetirenEdit; // GETIREN
     QLabel* TeslimAlanLabel;
     TDBLookupCombo* TeslimAlanCombo; // TESLIM_ALAN
-    TDBCheckGroup* ServisTanimiCG; // SERVIS_TANIMI
+    TDBCheckGroup* ServisTanimiCG;   // SERVIS_TANIMI
     QLabel* KargoLabel;
-    TDBEdit* KargoEdit;            // KARGO
+    TDBEdit* KargoEdit; // KARGO
     QLabel* KargoFaturaLabel;
-    TDBEdit* KargoFaturaEdit;      // KARGO_FATURA_NO
-    TDBDateEdit* KargoTarihiEdit;  // KARGO_TARIHI
+    TDBEdit* KargoFaturaEdit;     // KARGO_FATURA_NO
+    TDBDateEdit* KargoTarihiEdit; // KARGO_TARIHI
     QLabel* ArizaLabel;
-    TDBMemo* ArizaMemo;            // ARIZANIN_TANIMI
+    TDBMemo* ArizaMemo; // ARIZANIN_TANIMI
     QLabel* YapilanLabel;
-    TDBMemo* YapilanMemo;          // YAPILAN_ISIN_TANIMI
-    QLabel* YedekParcaLabel;       // "Kullanılan Yedek Parçalar"
-    TDBEdit* YUrunEdit[kPartLines];       // YURUN1..5
-    TDBEdit* YMarkaEdit[kPartLines];      // YMARKA1..5
-    TDBEdit* YAdetEdit[kPartLines];       // YADET1..5
+    TDBMemo* YapilanMemo;                  // YAPILAN_ISIN_TANIMI
+    QLabel* YedekParcaLabel;               // "Kullanılan Yedek Parçalar"
+    TDBEdit* YUrunEdit[kPartLines];        // YURUN1..5
+    TDBEdit* YMarkaEdit[kPartLines];       // YMARKA1..5
+    TDBEdit* YAdetEdit[kPartLines];        // YADET1..5
     TDBAmountEdit* YBirimEdit[kPartLines]; // YBIRIM1..5
     TDBAmountEdit* YTutarEdit[kPartLines]; // YTUTAR1..5, read-only
     QLabel* ServisUcretiLabel;
     TDBAmountEdit* ServisUcretiEdit; // SERVIS_UCRETI
     QLabel* GenelToplamLabel;
-    TDBAmountEdit* GenelToplamEdit;  // GENEL_TOPLAM, read-only
-    QLabel* KdvLabel;                // "+ KDV"
+    TDBAmountEdit* GenelToplamEdit; // GENEL_TOPLAM, read-only
+    QLabel* KdvLabel;               // "+ KDV"
     QLabel* TeslimEdenLabel;
     TDBLookupCombo* TeslimEdenCombo; // TESLIM_EDEN
     QLabel* TeslimTarihiLabel;
-    TDBDateEdit* TeslimTarihiEdit;   // TESLIM_TARIHI
-    TDBRadioGroup* SonucRG;          // SONUC
+    TDBDateEdit* TeslimTarihiEdit; // TESLIM_TARIHI
+    TDBRadioGroup* SonucRG;        // SONUC
 
-    QToolButton* YazdirBtn;          // "F7 - Yazdır", with its menu
+    QToolButton* YazdirBtn; // "F7 - Yazdır", with its menu
     QMenu* YazdirMenu;
-    QAction* OnizlemeItem;           // "Önizleme"
-    QAction* DuzenleItem;            // "Düzenle"
-    QPushButton* AraBtn;             // "F11 - Ara"
-    QPushButton* RaporBtn;           // "F12 - Rapor"
+    QAction* OnizlemeItem; // "Önizleme"
+    QAction* DuzenleItem;  // "Düzenle"
+    QPushButton* AraBtn;   // "F11 - Ara"
+    QPushButton* RaporBtn; // "F12 - Rapor"
 
     // The line total of a spare part: 0 for a quantity below 1 (empty counts
     // as 0), 0 for a unit price that rounds (half to even) below 1 (empty

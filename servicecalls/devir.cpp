@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 
 const QStringList kCarryOverColumns = {
-    QStringLiteral("CARI_ID"), QStringLiteral("CARI_KODU"),     QStringLiteral("ADI"),   QStringLiteral("SOYADI"),
-    QStringLiteral("TELEFON"), QStringLiteral("ADRES"),         QStringLiteral("SERVIS_SAYSIS"),
-    QStringLiteral("SORUN"),   QStringLiteral("SAAT"),          QStringLiteral("SONUC"), QStringLiteral("ACIKLAMA"),
-    QStringLiteral("SERVIS_ELAMANI")};
+    QStringLiteral("CARI_ID"),       QStringLiteral("CARI_KODU"), QStringLiteral("ADI"),
+    QStringLiteral("SOYADI"),        QStringLiteral("TELEFON"),   QStringLiteral("ADRES"),
+    QStringLiteral("SERVIS_SAYSIS"), QStringLiteral("SORUN"),     QStringLiteral("SAAT"),
+    QStringLiteral("SONUC"),         QStringLiteral("ACIKLAMA"),  QStringLiteral("SERVIS_ELAMANI")};
 
 namespace {
 
@@ -266,12 +266,13 @@ TDevirForm::TDevirForm(QWidget* parent) : QDialog(parent)
     body->setSpacing(8);
     DBGrid1 = new TDBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->Bind(DM->ServisQRDS, {GridColumn{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 90},
-                                   GridColumn{QStringLiteral("ADI"), QStringLiteral("Adı"), 150},
-                                   GridColumn{QStringLiteral("SOYADI"), QStringLiteral("Soyadı"), 120},
-                                   GridColumn{QStringLiteral("SORUN"), QStringLiteral("Sorun"), 170},
-                                   GridColumn{QStringLiteral("SONUC"), QStringLiteral("Sonuç"), 160},
-                                   GridColumn{QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("Servis Elemanı"), 160}});
+    DBGrid1->Bind(DM->ServisQRDS,
+                  {GridColumn{QStringLiteral("TARIH"), QStringLiteral("Tarih"), 90},
+                   GridColumn{QStringLiteral("ADI"), QStringLiteral("Adı"), 150},
+                   GridColumn{QStringLiteral("SOYADI"), QStringLiteral("Soyadı"), 120},
+                   GridColumn{QStringLiteral("SORUN"), QStringLiteral("Sorun"), 170},
+                   GridColumn{QStringLiteral("SONUC"), QStringLiteral("Sonuç"), 160},
+                   GridColumn{QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("Servis Elemanı"), 160}});
     body->addWidget(DBGrid1, 1);
 
     auto* buttons = new QHBoxLayout;

@@ -19,19 +19,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,7 +112,8 @@ TServisForm::TServisForm(QWidget* parent)
     RaporMenu->addAction(QStringLiteral("Düzenle"), this, [this] { Msg::Guard([this] { DuzenleClick(); }); });
     RaporMenu->addSeparator();
     RaporMenu->addAction(QStringLiteral("Export to Html"), this, [this] { Msg::Guard([this] { HtmlExportClick(); }); });
-    RaporMenu->addAction(QStringLiteral("Export to Excel"), this, [this] { Msg::Guard([this] { ExcelExportClick(); }); });
+    RaporMenu->addAction(QStringLiteral("Export to Excel"), this,
+                         [this] { Msg::Guard([this] { ExcelExportClick(); }); });
     connect(RaporBtn, &QPushButton::clicked, this,
             [this] { RaporMenu->popup(RaporBtn->mapToGlobal(QPoint(0, RaporBtn->height()))); });
     connect(KontrolBTN, &QPushButton::clicked, this, [this] { Msg::Guard([this] { KontrolBTNClick(); }); });
@@ -214,8 +215,8 @@ TServisForm::TServisForm(QWidget* parent)
     SorunCombo = new TDBLookupCombo(Body);
     SorunCombo->setObjectName(QStringLiteral("SorunCombo"));
     SorunCombo->Bind(ds, QStringLiteral("SORUN"), DM->SorunTB, QStringLiteral("SORUN"));
-    SorunTanimBtn = smallButton(QStringLiteral("SorunTanimBtn"), QStringLiteral("+"),
-                                QStringLiteral("Yeni Sorun Tanımla"), Body);
+    SorunTanimBtn =
+        smallButton(QStringLiteral("SorunTanimBtn"), QStringLiteral("+"), QStringLiteral("Yeni Sorun Tanımla"), Body);
     auto* sorunRow = new QHBoxLayout;
     sorunRow->setSpacing(4);
     sorunRow->addWidget(SorunCombo, 1);
@@ -237,12 +238,12 @@ TServisForm::TServisForm(QWidget* parent)
     SonucMemo->setFixedHeight(48);
     AciklamaMemo = memo(QStringLiteral("AciklamaMemo"), QStringLiteral("ACIKLAMA"), -1);
     AciklamaMemo->setFixedHeight(48);
-    DurumGroup = new TDBRadioGroup(QStringLiteral("Servis Durumu"),
-                                   {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"),
-                                    QStringLiteral("Olumsuz"), QStringLiteral("Servisde")},
-                                   {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                    QStringLiteral("4"), QStringLiteral("5")},
-                                   5, Body);
+    DurumGroup = new TDBRadioGroup(
+        QStringLiteral("Servis Durumu"),
+        {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"), QStringLiteral("Olumsuz"),
+         QStringLiteral("Servisde")},
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 5,
+        Body);
     DurumGroup->setObjectName(QStringLiteral("DurumGroup"));
     DurumGroup->Bind(ds, QStringLiteral("DURUM"));
     EkleyenEdit = edit(QStringLiteral("EkleyenEdit"), QStringLiteral("SERVIS_EKLEYEN"), 30);
@@ -335,7 +336,8 @@ TServisForm::TServisForm(QWidget* parent)
     body->addWidget(RxDBGrid1, 1);
 
     PopupMenu1 = new QMenu(this);
-    YarinaDevretItem = PopupMenu1->addAction(QString(), this, [this] { Msg::Guard([this] { YarinaDevretItemClick(); }); });
+    YarinaDevretItem =
+        PopupMenu1->addAction(QString(), this, [this] { Msg::Guard([this] { YarinaDevretItemClick(); }); });
     PopupMenu1->addSeparator();
     TariheDevretItem = PopupMenu1->addAction(QStringLiteral("Bu Servisi Tarihe Devret"), this,
                                              [this] { Msg::Guard([this] { TariheDevretItemClick(); }); });
@@ -346,8 +348,8 @@ TServisForm::TServisForm(QWidget* parent)
     connect(RxDBGrid1, &QWidget::customContextMenuRequested, this, &TServisForm::ShowPopupMenu);
 
     // Entry order.
-    QWidget* order[] = {DateEdit1->Edit, LMDDBEdit1, AdiEdit,      SoyadiEdit,   TelefonEdit, AdresMemo,
-                        SorunCombo,      SaatEdit,   ElemanEdit,   SonucMemo,    AciklamaMemo};
+    QWidget* order[] = {DateEdit1->Edit, LMDDBEdit1, AdiEdit,    SoyadiEdit, TelefonEdit, AdresMemo,
+                        SorunCombo,      SaatEdit,   ElemanEdit, SonucMemo,  AciklamaMemo};
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
     QWidget* last = AciklamaMemo;
@@ -595,7 +597,8 @@ void TServisForm::LMDDBEdit1Exit()
     q->Open();
     if (q->RecordCount() > 0) {
         q->First();
-        t->FieldByName(QStringLiteral("CARI_ID"))->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
+        t->FieldByName(QStringLiteral("CARI_ID"))
+            ->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
         t->FieldByName(QStringLiteral("ADI"))->SetAsString(q->FieldByName(QStringLiteral("ADI"))->AsString());
         t->FieldByName(QStringLiteral("SOYADI"))->SetAsString(q->FieldByName(QStringLiteral("SOYADI"))->AsString());
         t->FieldByName(QStringLiteral("TELEFON"))->SetAsString(q->FieldByName(QStringLiteral("TELEFON"))->AsString());
@@ -825,9 +828,9 @@ QList<ReportDataSet> callList()
 
 QString stateCaption(const QString& durum)
 {
-    static const QStringList names = {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"),
-                                      QStringLiteral("Olumsuz"), QStringLiteral("Servisde"),
-                                      QStringLiteral("Devredildi")};
+    static const QStringList names = {QStringLiteral("Bekliyor"), QStringLiteral("İptal"),
+                                      QStringLiteral("Tamam"),    QStringLiteral("Olumsuz"),
+                                      QStringLiteral("Servisde"), QStringLiteral("Devredildi")};
     const int i = durum.toInt();
     return i >= 1 && i <= names.size() ? names[i - 1] : durum;
 }

@@ -70,8 +70,7 @@ public:
 
     // How the report commands ask for a target file and open a written
     // spreadsheet; tests replace them.
-    static std::function<QString(QWidget* parent, const QString& title, const QString& filter,
-                                 const QString& suffix)>
+    static std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& suffix)>
         AskSaveFile;
     static std::function<void(const QString& path)> OpenDocument;
     // The layout of the call list: Raporlar/SRapor.frf beside the program,

@@ -46,10 +46,10 @@ QToolButton* findItem(TAnaForm& form, int section, const QString& text)
 // Records the key texts that reach a control.
 class KeyProbe : public QObject
 {
-  public:
+public:
     QStringList texts;
 
-  protected:
+protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::KeyPress)
@@ -61,7 +61,7 @@ class KeyProbe : public QObject
 // A stand-in window that counts its instances and notes its state when shown.
 class DenemeForm : public QDialog
 {
-  public:
+public:
     static inline int created = 0;
     static inline int destroyed = 0;
     QLineEdit* Edit;
@@ -80,7 +80,7 @@ class TestAnaForm : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -120,7 +120,7 @@ class TestAnaForm : public QObject
     void aboutBoxLinksAndClose();
     void aboutTextScrolls();
 
-  private:
+private:
     // Shows the form and makes it the active window, as a user would see it.
     void showActive(TAnaForm& form);
     void clickItem(TAnaForm& form, int section, const QString& text);
@@ -129,7 +129,7 @@ class TestAnaForm : public QObject
     std::unique_ptr<TestDb> db_;
     std::unique_ptr<TDM> dm_;
     std::unique_ptr<Msg::Script> script_;
-    QStringList opened_;            // class names asked for, in order
+    QStringList opened_;               // class names asked for, in order
     QList<QPointer<QDialog>> windows_; // the windows that were really shown
     QList<QUrl> urls_;
     bool urlResult_ = true;
@@ -206,8 +206,8 @@ void TestAnaForm::sectionsInOrder()
     QStringList captions;
     for (int i = 0; i < form.BarMenu->SectionCount(); ++i)
         captions << form.BarMenu->SectionCaption(i);
-    QCOMPARE(captions, QStringList({QStringLiteral("İŞLEMLER"), QStringLiteral("RAPORLAR"),
-                                    QStringLiteral("SERVİS"), QStringLiteral("Bemara")}));
+    QCOMPARE(captions, QStringList({QStringLiteral("İŞLEMLER"), QStringLiteral("RAPORLAR"), QStringLiteral("SERVİS"),
+                                    QStringLiteral("Bemara")}));
     QCOMPARE(form.BarMenu->objectName(), QStringLiteral("BarMenu"));
     QCOMPARE(form.BaslikBand->text(), QStringLiteral("Servis Takip"));
 }
@@ -219,15 +219,14 @@ void TestAnaForm::itemsInOrder_data()
     QTest::newRow("İŞLEMLER") << 0
                               << QStringList({QStringLiteral("Servis İşlemleri"), QStringLiteral("Cari Kartı Tanımı"),
                                               QStringLiteral("Servis Elemanı Tanımı"),
-                                              QStringLiteral("Sorun Tanımlama"),
-                                              QStringLiteral("Servis İstek Formu"), kExit});
+                                              QStringLiteral("Sorun Tanımlama"), QStringLiteral("Servis İstek Formu"),
+                                              kExit});
     QTest::newRow("RAPORLAR") << 1
-                              << QStringList({QStringLiteral("Personel Raporları"),
-                                              QStringLiteral("Müşteri Raporları"),
+                              << QStringList({QStringLiteral("Personel Raporları"), QStringLiteral("Müşteri Raporları"),
                                               QStringLiteral("En Çok Oluşan Sorunlar"), kExit});
     QTest::newRow("SERVİS") << 2
-                            << QStringList({QStringLiteral("Yedekleme"), QStringLiteral("Cari Kodu Değiştirme"),
-                                            kExit});
+                            << QStringList(
+                                   {QStringLiteral("Yedekleme"), QStringLiteral("Cari Kodu Değiştirme"), kExit});
     QTest::newRow("Bemara") << 3
                             << QStringList({QStringLiteral("Bemara Hakkında"), QStringLiteral("Bemara Web Sitesi"),
                                             QStringLiteral("Bemara'a E-Mail"), kExit});
@@ -331,17 +330,17 @@ void TestAnaForm::itemOpensWindow_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("Servis İşlemleri") << 0 << QStringLiteral("Servis İşlemleri") << QStringLiteral("TServisForm");
     QTest::newRow("Cari Kartı Tanımı") << 0 << QStringLiteral("Cari Kartı Tanımı") << QStringLiteral("TCariForm");
-    QTest::newRow("Servis Elemanı Tanımı") << 0 << QStringLiteral("Servis Elemanı Tanımı")
-                                           << QStringLiteral("TElemanForm");
+    QTest::newRow("Servis Elemanı Tanımı")
+        << 0 << QStringLiteral("Servis Elemanı Tanımı") << QStringLiteral("TElemanForm");
     QTest::newRow("Sorun Tanımlama") << 0 << QStringLiteral("Sorun Tanımlama") << QStringLiteral("TSorunForm");
     QTest::newRow("Servis İstek Formu") << 0 << QStringLiteral("Servis İstek Formu") << QStringLiteral("TSIstekForm");
     QTest::newRow("Personel Raporları") << 1 << QStringLiteral("Personel Raporları") << QStringLiteral("TPerRapForm");
     QTest::newRow("Müşteri Raporları") << 1 << QStringLiteral("Müşteri Raporları") << QStringLiteral("TMusRapForm");
-    QTest::newRow("En Çok Oluşan Sorunlar") << 1 << QStringLiteral("En Çok Oluşan Sorunlar")
-                                            << QStringLiteral("TEncokSorunForm");
+    QTest::newRow("En Çok Oluşan Sorunlar")
+        << 1 << QStringLiteral("En Çok Oluşan Sorunlar") << QStringLiteral("TEncokSorunForm");
     QTest::newRow("Yedekleme") << 2 << QStringLiteral("Yedekleme") << QStringLiteral("TYedekForm");
-    QTest::newRow("Cari Kodu Değiştirme") << 2 << QStringLiteral("Cari Kodu Değiştirme")
-                                          << QStringLiteral("TCariKodForm");
+    QTest::newRow("Cari Kodu Değiştirme")
+        << 2 << QStringLiteral("Cari Kodu Değiştirme") << QStringLiteral("TCariKodForm");
     QTest::newRow("Bemara Hakkında") << 3 << QStringLiteral("Bemara Hakkında") << QStringLiteral("THakkindaForm");
 }
 
@@ -683,8 +682,8 @@ void TestAnaForm::makerLinks_data()
     QTest::addColumn<bool>("opens");
     QTest::newRow("web") << QStringLiteral("Bemara Web Sitesi") << QUrl(QStringLiteral("https://www.bemara.com.tr"))
                          << true;
-    QTest::newRow("e-mail") << QStringLiteral("Bemara'a E-Mail")
-                            << QUrl(QStringLiteral("mailto:destek@bemara.com.tr")) << true;
+    QTest::newRow("e-mail") << QStringLiteral("Bemara'a E-Mail") << QUrl(QStringLiteral("mailto:destek@bemara.com.tr"))
+                            << true;
     QTest::newRow("web, no browser") << QStringLiteral("Bemara Web Sitesi")
                                      << QUrl(QStringLiteral("https://www.bemara.com.tr")) << false;
 }

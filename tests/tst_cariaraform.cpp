@@ -24,7 +24,6 @@
 
 namespace {
 
-
 QString current(const QString& field)
 {
     return DM->CariQR->FieldByName(field)->AsString();
@@ -260,7 +259,10 @@ void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder()
                 texts << QString(a) + b + c;
         }
     }
-    texts << "aı" << "iç" << "zzzzz" << "Ğ";
+    texts << "aı"
+          << "iç"
+          << "zzzzz"
+          << "Ğ";
     int found = 0;
     for (const QString& t : texts) {
         const int expected = firstBeginning(field, t);
@@ -310,14 +312,22 @@ void TestCariAraForm::containsNarrows_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("telephone 532") << int(Qt::Key_F4) << "532" << "TELEFON" << QStringList({"K01", "K04", "K05"});
-    QTest::newRow("surname ir") << int(Qt::Key_F2) << "ir" << "SOYADI" << QStringList({"K03"});
-    QTest::newRow("name with apostrophe") << int(Qt::Key_F1) << "o'n" << "ADI" << QStringList({"K07"});
-    QTest::newRow("surname apostrophe alone") << int(Qt::Key_F2) << "'" << "SOYADI" << QStringList({"K07"});
-    QTest::newRow("underscore is a wildcard") << int(Qt::Key_F1) << "a_m" << "ADI" << QStringList({"K01"});
-    QTest::newRow("percent is a wildcard") << int(Qt::Key_F1) << "a%t" << "ADI" << QStringList({"K01"});
-    QTest::newRow("Turkish letters") << int(Qt::Key_F2) << "şah" << "SOYADI" << QStringList({"K06"});
-    QTest::newRow("nothing") << int(Qt::Key_F3) << "x9" << "CARI_KODU" << QStringList();
+    QTest::newRow("telephone 532") << int(Qt::Key_F4) << "532"
+                                   << "TELEFON" << QStringList({"K01", "K04", "K05"});
+    QTest::newRow("surname ir") << int(Qt::Key_F2) << "ir"
+                                << "SOYADI" << QStringList({"K03"});
+    QTest::newRow("name with apostrophe") << int(Qt::Key_F1) << "o'n"
+                                          << "ADI" << QStringList({"K07"});
+    QTest::newRow("surname apostrophe alone") << int(Qt::Key_F2) << "'"
+                                              << "SOYADI" << QStringList({"K07"});
+    QTest::newRow("underscore is a wildcard") << int(Qt::Key_F1) << "a_m"
+                                              << "ADI" << QStringList({"K01"});
+    QTest::newRow("percent is a wildcard") << int(Qt::Key_F1) << "a%t"
+                                           << "ADI" << QStringList({"K01"});
+    QTest::newRow("Turkish letters") << int(Qt::Key_F2) << "şah"
+                                     << "SOYADI" << QStringList({"K06"});
+    QTest::newRow("nothing") << int(Qt::Key_F3) << "x9"
+                             << "CARI_KODU" << QStringList();
 }
 
 void TestCariAraForm::containsNarrows()

@@ -21,8 +21,6 @@
 
 namespace {
 
-
-
 bool editingButtons(TCariForm& f)
 {
     return !f.YeniBtn->isEnabled() && !f.SilBtn->isEnabled() && !f.YenileBtn->isEnabled() && !f.AraBtn->isEnabled() &&
@@ -229,8 +227,10 @@ void TestCariForm::emptyAddressStoredAsBlank_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("empty") << "" << " ";
-    QTest::newRow("typed") << "cad. 1\nkat 2" << "CAD. 1\nKAT 2";
+    QTest::newRow("empty") << ""
+                           << " ";
+    QTest::newRow("typed") << "cad. 1\nkat 2"
+                           << "CAD. 1\nKAT 2";
 }
 
 void TestCariForm::emptyAddressStoredAsBlank()
@@ -313,9 +313,12 @@ void TestCariForm::searchMakesChosenCurrent_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("code");
-    QTest::newRow("chosen") << "ve" << "A1";
-    QTest::newRow("saved meanwhile elsewhere") << "yeni" << "N1";
-    QTest::newRow("given up") << "" << "B1";
+    QTest::newRow("chosen") << "ve"
+                            << "A1";
+    QTest::newRow("saved meanwhile elsewhere") << "yeni"
+                                               << "N1";
+    QTest::newRow("given up") << ""
+                              << "B1";
 }
 
 void TestCariForm::searchMakesChosenCurrent()

@@ -24,8 +24,6 @@
 
 namespace {
 
-
-
 // The codes of the three tables as another workstation sees them.
 struct Codes
 {
@@ -165,10 +163,14 @@ void TestCariKodForm::changeRewritesEverythingAndCommits_data()
     QTest::addColumn<QString>("oldCode");
     QTest::addColumn<QString>("newCode");
     QTest::addColumn<bool>("byKeys");
-    QTest::newRow("A1 to B2, button") << "A1" << "B2" << false;
-    QTest::newRow("A1 to B2, Alt+D") << "A1" << "B2" << true;
-    QTest::newRow("lower case kept") << "A1" << "b2x" << false;
-    QTest::newRow("apostrophes") << "O'1" << "P'2" << false;
+    QTest::newRow("A1 to B2, button") << "A1"
+                                      << "B2" << false;
+    QTest::newRow("A1 to B2, Alt+D") << "A1"
+                                     << "B2" << true;
+    QTest::newRow("lower case kept") << "A1"
+                                     << "b2x" << false;
+    QTest::newRow("apostrophes") << "O'1"
+                                 << "P'2" << false;
 }
 
 void TestCariKodForm::changeRewritesEverythingAndCommits()
@@ -222,19 +224,34 @@ void TestCariKodForm::refusalsChangeNothing_data()
     QTest::addColumn<QString>("newCode");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("empty new code") << "A1" << "" << "Yeni Cari kodunu boş geçemezsiniz.." << ".:: ! ::.";
-    QTest::newRow("blank new code") << "A1" << "  " << "Yeni Cari kodunu boş geçemezsiniz.." << ".:: ! ::.";
-    QTest::newRow("equal code") << "A1" << "A1"
-                                << "Eski cari kodu zaten değiştirmeye çalıştığınız kodla aynı.." << ".:: ! ::.";
+    QTest::newRow("empty new code") << "A1"
+                                    << ""
+                                    << "Yeni Cari kodunu boş geçemezsiniz.."
+                                    << ".:: ! ::.";
+    QTest::newRow("blank new code") << "A1"
+                                    << "  "
+                                    << "Yeni Cari kodunu boş geçemezsiniz.."
+                                    << ".:: ! ::.";
+    QTest::newRow("equal code") << "A1"
+                                << "A1"
+                                << "Eski cari kodu zaten değiştirmeye çalıştığınız kodla aynı.."
+                                << ".:: ! ::.";
     QTest::newRow("code of another customer")
-        << "A1" << "C3" << "Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."
+        << "A1"
+        << "C3"
+        << "Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."
         << ".:: ! ::.";
     QTest::newRow("code with apostrophe in use")
-        << "A1" << "O'1" << "Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."
+        << "A1"
+        << "O'1"
+        << "Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."
         << ".:: ! ::.";
-    QTest::newRow("no customer found") << "" << "B2" << "Lütfen önce kodu değiştirilecek cariyi bulunuz.."
+    QTest::newRow("no customer found") << ""
+                                       << "B2"
+                                       << "Lütfen önce kodu değiştirilecek cariyi bulunuz.."
                                        << ".:: ! ::.";
-    QTest::newRow("answered No") << "A1" << "B2"
+    QTest::newRow("answered No") << "A1"
+                                 << "B2"
                                  << "A1 olan cari kodunu B2 olarak değiştirmek istediğinizden emin misiniz ?"
                                  << ".:: ? ::.";
 }
@@ -360,9 +377,12 @@ void TestCariKodForm::searchFillsCodeAndLooksUp_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("code");
-    QTest::newRow("F12, chosen") << true << "cem" << "C3";
-    QTest::newRow("button, chosen") << false << "osm" << "O'1";
-    QTest::newRow("F12, given up") << true << "" << "";
+    QTest::newRow("F12, chosen") << true << "cem"
+                                 << "C3";
+    QTest::newRow("button, chosen") << false << "osm"
+                                    << "O'1";
+    QTest::newRow("F12, given up") << true << ""
+                                   << "";
 }
 
 void TestCariKodForm::searchFillsCodeAndLooksUp()

@@ -152,7 +152,8 @@ void TestClientMode::eventAcrossTwoClientProcesses()
     dm.ElamanTB->Append();
     dm.ElamanTB->FieldByName("ELEMAN")->SetAsString("ŞÜKRÜ");
     dm.ElamanTB->Post();
-    QCOMPARE(watcher.waitLine("ROWS", 15000), QString("ROWS 1 CUR %1").arg(dm.ElamanTB->FieldByName("OTOMATIK")->AsInteger()));
+    QCOMPARE(watcher.waitLine("ROWS", 15000),
+             QString("ROWS 1 CUR %1").arg(dm.ElamanTB->FieldByName("OTOMATIK")->AsInteger()));
     // And the other way round: another client's save refreshes this one.
     QVERIFY(Peer::run({"exec", database_, "INSERT INTO PERSONEL (ELEMAN) VALUES ('ÖZGE')"}));
     QTRY_COMPARE_WITH_TIMEOUT(dm.ElamanTB->RecordCount(), 2, 15000);
@@ -164,7 +165,8 @@ void TestClientMode::startUpInClientMode()
     QTemporaryDir programDir;
     QFile ini(programDir.filePath("Server.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QString("[SERVER OPTIMIZE]\nClient=1\nIP=127.0.0.1\nDizin=%1\n").arg(dir_.filePath("Kovanet.gdb")).toUtf8());
+    ini.write(
+        QString("[SERVER OPTIMIZE]\nClient=1\nIP=127.0.0.1\nDizin=%1\n").arg(dir_.filePath("Kovanet.gdb")).toUtf8());
     ini.close();
     Msg::Script script;
     TAcilForm splash;

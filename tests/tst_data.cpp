@@ -94,8 +94,7 @@ void TestData::bareDateEqualsLiteral()
     dm->ServisTB->Post();
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '05.03.2008'").toInt(), 1);
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM SERVIS WHERE KAYIT_ZAMANI = '05.03.2008'").toInt(), 0);
-    QCOMPARE(db.scalar("SELECT KAYIT_ZAMANI FROM SERVIS").toDateTime(),
-             QDateTime(QDate(2008, 3, 5), QTime(14, 25, 7)));
+    QCOMPARE(db.scalar("SELECT KAYIT_ZAMANI FROM SERVIS").toDateTime(), QDateTime(QDate(2008, 3, 5), QTime(14, 25, 7)));
 }
 
 void TestData::countOfNothingIsZero()
@@ -134,23 +133,22 @@ void TestData::turkishTextRoundTrip()
     QCOMPARE(db.scalar("SELECT ADRES FROM CARI").toString(), text + "\n" + text);
     // Stored as one Windows-1254 byte per character.
     QCOMPARE(db.scalar("SELECT OCTET_LENGTH(ADI) FROM CARI").toInt(), text.size());
-    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI WHERE ADI = '" + QString(text).replace("'", "''") + "'").toInt(),
-             1);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI WHERE ADI = '" + QString(text).replace("'", "''") + "'").toInt(), 1);
 }
 
 void TestData::namedIndexesExist()
 {
     TestDb db;
-    for (const char* idx : {"CARI_IDX1", "PERSONEL_IDX1", "SORUN_IDX1", "SONUC_IDX1", "SERVIS_IDX1", "PK_TEKNIK",
-                            "TEKNIK_IDX1"}) {
-        const QVariant n = db.scalar(QString("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'")
-                                         .arg(QLatin1String(idx)));
+    for (const char* idx :
+         {"CARI_IDX1", "PERSONEL_IDX1", "SORUN_IDX1", "SONUC_IDX1", "SERVIS_IDX1", "PK_TEKNIK", "TEKNIK_IDX1"}) {
+        const QVariant n =
+            db.scalar(QString("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'").arg(QLatin1String(idx)));
         QVERIFY2(n.toInt() == 1, idx);
     }
     QCOMPARE(db.scalar("SELECT RDB$UNIQUE_FLAG FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'PK_TEKNIK'").toInt(), 1);
-    QCOMPARE(db.scalar("SELECT COALESCE(RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TEKNIK_IDX1'")
-                 .toInt(),
-             0);
+    QCOMPARE(
+        db.scalar("SELECT COALESCE(RDB$UNIQUE_FLAG, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'TEKNIK_IDX1'").toInt(),
+        0);
     QCOMPARE(db.scalar("SELECT MON$SQL_DIALECT FROM MON$DATABASE").toInt(), 1);
 }
 
@@ -329,7 +327,8 @@ void TestData::eventForClosedTableDoesNothing()
 void TestData::deletedCurrentRowGoesToFirst()
 {
     TestDb db;
-    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A', 'A')", "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('B', 'B')",
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A', 'A')",
+             "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('B', 'B')",
              "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('C', 'C')"});
     auto dm = db.connect();
     dm->CariTb->Open();

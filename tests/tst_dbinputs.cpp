@@ -72,9 +72,9 @@ void TestDbInputs::showForm()
     staff_ = new TDBLookupCombo(form_.get());
     coverage_ = new TDBRadioGroup("DURUMU", {"Garanti Kapsamında", "Sözleşmeli", "Bakım Anlaşmalı", "Ücretli"},
                                   {0, 1, 2, 3}, 1, form_.get());
-    devices_ = new TDBCheckGroup("ÜRÜN", {"PC", "Monitör", "Printer", "UPS", "Scanner", "Speaker", "Elektrik Kablosu",
-                                         "Yazıcı Kablosu"},
-                                 2, form_.get());
+    devices_ = new TDBCheckGroup(
+        "ÜRÜN", {"PC", "Monitör", "Printer", "UPS", "Scanner", "Speaker", "Elektrik Kablosu", "Yazıcı Kablosu"}, 2,
+        form_.get());
     fault_ = new TDBMemo(form_.get());
     for (QWidget* w : std::initializer_list<QWidget*>{formNo_, price_, date_, staff_, coverage_, devices_, fault_})
         lay->addWidget(w);

@@ -34,7 +34,7 @@ class TestIniFile : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void init();
 
     void roundTripTurkishSections();
@@ -55,25 +55,23 @@ class TestIniFile : public QObject
     void unwritableSaveFails();
     void crlfKept();
 
-  private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString path(const QString& name = QStringLiteral("Ayarlar.ini")) const { return m_dir->filePath(name); }
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path(const QString& name = QStringLiteral("Ayarlar.ini")) const { return dir_->filePath(name); }
 };
 
 void TestIniFile::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
 }
 
 void TestIniFile::roundTripTurkishSections()
 {
     IniFile ini(path());
-    ini.writeString(QStringLiteral("Servis Ana Form"), QStringLiteral("NormPos"),
-                    QStringLiteral("10,20,810,620"));
+    ini.writeString(QStringLiteral("Servis Ana Form"), QStringLiteral("NormPos"), QStringLiteral("10,20,810,620"));
     ini.writeInteger(QStringLiteral("Servis Ana Form"), QStringLiteral("ShowCmd"), 3);
-    ini.writeString(QStringLiteral("Özel Rapor"), QStringLiteral("Sütun Başlığı"),
-                    QStringLiteral("Şube Çıkışı İğdır"));
+    ini.writeString(QStringLiteral("Özel Rapor"), QStringLiteral("Sütun Başlığı"), QStringLiteral("Şube Çıkışı İğdır"));
     ini.writeString(QStringLiteral("Cari Kartı Arama"), QStringLiteral("Flags"), QStringLiteral("0"));
     ini.writeString(QStringLiteral("Servis Ana Form"), QStringLiteral("Flags"), QStringLiteral("0"));
     QVERIFY2(ini.save(), qPrintable(ini.errorString()));
@@ -83,10 +81,9 @@ void TestIniFile::roundTripTurkishSections()
     QVERIFY(bytes.contains(QStringLiteral("[Servis Ana Form]").toUtf8()));
     QVERIFY(bytes.contains(QStringLiteral("Sütun Başlığı=Şube Çıkışı İğdır").toUtf8()));
     QVERIFY(!bytes.contains('%'));
-    QCOMPARE(QString::fromUtf8(bytes),
-             QStringLiteral("[Servis Ana Form]\nNormPos=10,20,810,620\nShowCmd=3\nFlags=0\n\n"
-                            "[Özel Rapor]\nSütun Başlığı=Şube Çıkışı İğdır\n\n"
-                            "[Cari Kartı Arama]\nFlags=0\n"));
+    QCOMPARE(QString::fromUtf8(bytes), QStringLiteral("[Servis Ana Form]\nNormPos=10,20,810,620\nShowCmd=3\nFlags=0\n\n"
+                                                      "[Özel Rapor]\nSütun Başlığı=Şube Çıkışı İğdır\n\n"
+                                                      "[Cari Kartı Arama]\nFlags=0\n"));
 
     IniFile again(path());
     QVERIFY(!again.wasWindows1254());
@@ -108,22 +105,17 @@ void TestIniFile::caseInsensitiveLookUp_data()
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("verbatim") << QStringLiteral("SERVER OPTIMIZE") << QStringLiteral("Client")
-                              << QStringLiteral("1");
-    QTest::newRow("lower") << QStringLiteral("server optimize") << QStringLiteral("client")
-                           << QStringLiteral("1");
-    QTest::newRow("mixed") << QStringLiteral("Server Optimize") << QStringLiteral("CLIENT")
-                           << QStringLiteral("1");
+    QTest::newRow("verbatim") << QStringLiteral("SERVER OPTIMIZE") << QStringLiteral("Client") << QStringLiteral("1");
+    QTest::newRow("lower") << QStringLiteral("server optimize") << QStringLiteral("client") << QStringLiteral("1");
+    QTest::newRow("mixed") << QStringLiteral("Server Optimize") << QStringLiteral("CLIENT") << QStringLiteral("1");
     QTest::newRow("Turkish upper") << QStringLiteral("ÖZEL RAPOR") << QStringLiteral("BAŞLIK")
                                    << QStringLiteral("Değer");
     QTest::newRow("Turkish lower") << QStringLiteral("özel rapor") << QStringLiteral("başlık")
                                    << QStringLiteral("Değer");
-    QTest::newRow("dotted capital I")
-        << QStringLiteral("SERVİS ANA FORM") << QStringLiteral("ShowCmd") << QStringLiteral("3");
-    QTest::newRow("missing section") << QStringLiteral("Yok") << QStringLiteral("Client")
-                                     << QStringLiteral("-");
-    QTest::newRow("missing key") << QStringLiteral("SERVER OPTIMIZE") << QStringLiteral("Yok")
-                                 << QStringLiteral("-");
+    QTest::newRow("dotted capital I") << QStringLiteral("SERVİS ANA FORM") << QStringLiteral("ShowCmd")
+                                      << QStringLiteral("3");
+    QTest::newRow("missing section") << QStringLiteral("Yok") << QStringLiteral("Client") << QStringLiteral("-");
+    QTest::newRow("missing key") << QStringLiteral("SERVER OPTIMIZE") << QStringLiteral("Yok") << QStringLiteral("-");
 }
 
 void TestIniFile::caseInsensitiveLookUp()
@@ -159,8 +151,7 @@ void TestIniFile::windows1254File()
     ini.writeInteger(QStringLiteral("Servis İşlemleri"), QStringLiteral("ShowCmd"), 3);
     QVERIFY(ini.save());
     QCOMPARE(QString::fromUtf8(readBytes(path())),
-             QStringLiteral(
-                 "[Özel Rapor]\r\nBaşlık=Şube Çalışması İğne\r\n\r\n[Servis İşlemleri]\r\nShowCmd=3\r\n"));
+             QStringLiteral("[Özel Rapor]\r\nBaşlık=Şube Çalışması İğne\r\n\r\n[Servis İşlemleri]\r\nShowCmd=3\r\n"));
     IniFile again(path());
     QVERIFY(!again.wasWindows1254());
     QCOMPARE(again.readString(QStringLiteral("Özel Rapor"), QStringLiteral("Başlık")),
@@ -225,8 +216,7 @@ void TestIniFile::blanksAroundNamesAndValues()
     IniFile ini;
     ini.parse(QStringLiteral("  [ Servis Ana Form ]  \n  NormPos = 1,2,3,4  \nBoş=\n=değer\nIP=a=b\n"));
     QVERIFY(ini.sectionExists(QStringLiteral("Servis Ana Form")));
-    QCOMPARE(ini.readString(QStringLiteral("Servis Ana Form"), QStringLiteral("NormPos")),
-             QStringLiteral("1,2,3,4"));
+    QCOMPARE(ini.readString(QStringLiteral("Servis Ana Form"), QStringLiteral("NormPos")), QStringLiteral("1,2,3,4"));
     QVERIFY(ini.keyExists(QStringLiteral("Servis Ana Form"), QStringLiteral("Boş")));
     QCOMPARE(ini.readString(QStringLiteral("Servis Ana Form"), QStringLiteral("Boş"), QStringLiteral("x")),
              QString(""));
@@ -244,8 +234,7 @@ void TestIniFile::eraseAndDelete()
     QVERIFY(ini.keyExists(QStringLiteral("A"), QStringLiteral("y")));
     ini.eraseSection(QStringLiteral("a"));
     QVERIFY(!ini.sectionExists(QStringLiteral("A")));
-    QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("-")),
-             QStringLiteral("-"));
+    QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("-")), QStringLiteral("-"));
     QCOMPARE(ini.toText(), QStringLiteral("[B]\nz=3\n"));
     ini.eraseSection(QStringLiteral("Yok")); // nothing happens
     QCOMPARE(ini.sections(), QStringList({QStringLiteral("B")}));
@@ -309,8 +298,7 @@ void TestIniFile::missingFileIsEmpty()
     QVERIFY(ini.load());
     QVERIFY(ini.errorString().isEmpty());
     QVERIFY(ini.sections().isEmpty());
-    QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")),
-             QStringLiteral("d"));
+    QCOMPARE(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
     QVERIFY(!QFile::exists(path(QStringLiteral("yok.ini")))); // loading creates nothing
 }
 
@@ -318,7 +306,7 @@ void TestIniFile::unreadableFileFails()
 {
     // A folder where the file should be cannot be read (permissions do not stop
     // root, a folder does).
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ayarlar.ini")));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Ayarlar.ini")));
     IniFile ini;
     ini.setPath(path());
     QVERIFY(!ini.load());
@@ -329,7 +317,7 @@ void TestIniFile::unreadableFileFails()
 void TestIniFile::unwritableSaveFails()
 {
     IniFile ini;
-    ini.setPath(m_dir->filePath(QStringLiteral("yok/klasör/Ayarlar.ini")));
+    ini.setPath(dir_->filePath(QStringLiteral("yok/klasör/Ayarlar.ini")));
     ini.writeInteger(QStringLiteral("S"), QStringLiteral("k"), 1);
     QVERIFY(!ini.save());
     QVERIFY(!ini.errorString().isEmpty());

@@ -9,8 +9,8 @@
 #include "common/placement.h"
 #include "data/dm.h"
 #include "keys.h"
-#include "requests/istekaraform.h"
 #include "modal.h"
+#include "requests/istekaraform.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 
 namespace {
-
 
 // The form number of the list's current row.
 int currentFormNo()
@@ -107,7 +106,8 @@ void TestIstekAraForm::opensWithEveryRequest()
     QStringList kistas;
     for (int i = 0; i < 5; ++i)
         kistas << f.KistasRG->button(i)->text();
-    QCOMPARE(kistas, QStringList({"F1 - Adı / Firma", "F2 - Soyadı", "F3 - Cari Kodu", "F4 - Telefon", "F5 - Form No"}));
+    QCOMPARE(kistas,
+             QStringList({"F1 - Adı / Firma", "F2 - Soyadı", "F3 - Cari Kodu", "F4 - Telefon", "F5 - Form No"}));
     QCOMPARE(f.SekilRG->button(0)->text(), QString("F6 - xx İle başlayanlar"));
     QCOMPARE(f.SekilRG->button(1)->text(), QString("F7 - xx İçinde geçenler"));
     QCOMPARE(f.KistasRG->checkedId(), 0);
@@ -183,18 +183,30 @@ void TestIstekAraForm::startsWith_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QList<int>>("formNoAfterEachKey");
-    QTest::newRow("name, lower case arrives upper") << int(Qt::Key_F1) << "ah" << "AH" << QList<int>{12, 12};
-    QTest::newRow("name, then further") << int(Qt::Key_F1) << "ahu" << "AHU" << QList<int>{12, 12, 120};
-    QTest::newRow("dotted İ") << int(Qt::Key_F1) << "il" << "İL" << QList<int>{7, 7};
-    QTest::newRow("no match stays") << int(Qt::Key_F1) << "mx" << "MX" << QList<int>{1, 1};
-    QTest::newRow("no match, typing on") << int(Qt::Key_F1) << "mxy" << "MXY" << QList<int>{1, 1, 1};
-    QTest::newRow("surname") << int(Qt::Key_F2) << "ka" << "KA" << QList<int>{120, 120};
-    QTest::newRow("surname with apostrophe") << int(Qt::Key_F2) << "d'" << "D'" << QList<int>{1, 512};
-    QTest::newRow("code") << int(Qt::Key_F3) << "ah" << "AH" << QList<int>{12, 12};
-    QTest::newRow("telephone") << int(Qt::Key_F4) << "0555" << "0555" << QList<int>{1, 12, 120, 120};
-    QTest::newRow("form number whole") << int(Qt::Key_F5) << "12" << "12" << QList<int>{1, 12};
-    QTest::newRow("form number, none equal") << int(Qt::Key_F5) << "51" << "51" << QList<int>{1, 1};
-    QTest::newRow("form number 120 then 1200") << int(Qt::Key_F5) << "1200" << "1200" << QList<int>{1, 12, 120, 120};
+    QTest::newRow("name, lower case arrives upper") << int(Qt::Key_F1) << "ah"
+                                                    << "AH" << QList<int>{12, 12};
+    QTest::newRow("name, then further") << int(Qt::Key_F1) << "ahu"
+                                        << "AHU" << QList<int>{12, 12, 120};
+    QTest::newRow("dotted İ") << int(Qt::Key_F1) << "il"
+                              << "İL" << QList<int>{7, 7};
+    QTest::newRow("no match stays") << int(Qt::Key_F1) << "mx"
+                                    << "MX" << QList<int>{1, 1};
+    QTest::newRow("no match, typing on") << int(Qt::Key_F1) << "mxy"
+                                         << "MXY" << QList<int>{1, 1, 1};
+    QTest::newRow("surname") << int(Qt::Key_F2) << "ka"
+                             << "KA" << QList<int>{120, 120};
+    QTest::newRow("surname with apostrophe") << int(Qt::Key_F2) << "d'"
+                                             << "D'" << QList<int>{1, 512};
+    QTest::newRow("code") << int(Qt::Key_F3) << "ah"
+                          << "AH" << QList<int>{12, 12};
+    QTest::newRow("telephone") << int(Qt::Key_F4) << "0555"
+                               << "0555" << QList<int>{1, 12, 120, 120};
+    QTest::newRow("form number whole") << int(Qt::Key_F5) << "12"
+                                       << "12" << QList<int>{1, 12};
+    QTest::newRow("form number, none equal") << int(Qt::Key_F5) << "51"
+                                             << "51" << QList<int>{1, 1};
+    QTest::newRow("form number 120 then 1200") << int(Qt::Key_F5) << "1200"
+                                               << "1200" << QList<int>{1, 12, 120, 120};
 }
 
 void TestIstekAraForm::startsWith()
@@ -257,18 +269,19 @@ void TestIstekAraForm::containsNarrows_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QList<int>>("listed");
-    QTest::newRow("surname YIL") << int(Qt::Key_F2) << "yıl" << "Select * From TEKNIK WHERE SOYADI LIKE '%YIL%'"
-                                 << QList<int>{12, 120};
-    QTest::newRow("name, dotted İ") << int(Qt::Key_F1) << "ki" << "Select * From TEKNIK WHERE ADI LIKE '%Kİ%'"
-                                    << QList<int>{};
-    QTest::newRow("name ME") << int(Qt::Key_F1) << "me" << "Select * From TEKNIK WHERE ADI LIKE '%ME%'"
-                             << QList<int>{1, 12};
+    QTest::newRow("surname YIL") << int(Qt::Key_F2) << "yıl"
+                                 << "Select * From TEKNIK WHERE SOYADI LIKE '%YIL%'" << QList<int>{12, 120};
+    QTest::newRow("name, dotted İ") << int(Qt::Key_F1) << "ki"
+                                    << "Select * From TEKNIK WHERE ADI LIKE '%Kİ%'" << QList<int>{};
+    QTest::newRow("name ME") << int(Qt::Key_F1) << "me"
+                             << "Select * From TEKNIK WHERE ADI LIKE '%ME%'" << QList<int>{1, 12};
     QTest::newRow("apostrophe found as itself") << int(Qt::Key_F2) << "'a"
                                                 << "Select * From TEKNIK WHERE SOYADI LIKE '%''A%'" << QList<int>{512};
-    QTest::newRow("form number as text") << int(Qt::Key_F5) << "12" << "Select * From TEKNIK WHERE FORM_NO LIKE '%12%'"
+    QTest::newRow("form number as text") << int(Qt::Key_F5) << "12"
+                                         << "Select * From TEKNIK WHERE FORM_NO LIKE '%12%'"
                                          << QList<int>{12, 120, 512};
-    QTest::newRow("telephone") << int(Qt::Key_F4) << "1234" << "Select * From TEKNIK WHERE TELEFON LIKE '%1234%'"
-                               << QList<int>{1, 120};
+    QTest::newRow("telephone") << int(Qt::Key_F4) << "1234"
+                               << "Select * From TEKNIK WHERE TELEFON LIKE '%1234%'" << QList<int>{1, 120};
 }
 
 void TestIstekAraForm::containsNarrows()
@@ -317,13 +330,20 @@ void TestIstekAraForm::choosing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("chosenFormNo"); // 0: nothing handed back
-    QTest::newRow("Enter on a match") << "jan" << "enter" << 512;
-    QTest::newRow("ENTER - Seç button") << "meh" << "button" << 1;
-    QTest::newRow("double click in the list") << "" << "double" << 12;
-    QTest::newRow("Enter on an empty list") << "yokböyle" << "enter-contains" << 0;
-    QTest::newRow("Esc") << "jan" << "esc" << 0;
-    QTest::newRow("ESC - Vazgec button") << "jan" << "cancel" << 0;
-    QTest::newRow("close box") << "jan" << "close" << 0;
+    QTest::newRow("Enter on a match") << "jan"
+                                      << "enter" << 512;
+    QTest::newRow("ENTER - Seç button") << "meh"
+                                        << "button" << 1;
+    QTest::newRow("double click in the list") << ""
+                                              << "double" << 12;
+    QTest::newRow("Enter on an empty list") << "yokböyle"
+                                            << "enter-contains" << 0;
+    QTest::newRow("Esc") << "jan"
+                         << "esc" << 0;
+    QTest::newRow("ESC - Vazgec button") << "jan"
+                                         << "cancel" << 0;
+    QTest::newRow("close box") << "jan"
+                               << "close" << 0;
 }
 
 void TestIstekAraForm::choosing()

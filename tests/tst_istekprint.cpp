@@ -12,11 +12,11 @@
 #include "common/utils.h"
 #include "data/dm.h"
 #include "keys.h"
+#include "modal.h"
 #include "pdftext.h"
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/sistekform.h"
-#include "modal.h"
 #include "testdb.h"
 
 #include <QMenu>
@@ -29,13 +29,11 @@ namespace {
 
 // A layout that prints the request's form number and the twelve marks, the
 // marks asked for in mixed letter case.
-const QString kMarksLayout = QStringLiteral(
-    "<html><body>{{#frDBDataSet1}}<p>FORM {{FORM_NO}} {{ADI}}</p>{{/frDBDataSet1}}"
-    "{{^frDBDataSet1}}<p>BOŞ</p>{{/frDBDataSet1}}"
-    "<p>U[{{X1}}|{{x2}}|{{X3}}|{{x4}}|{{X5}}|{{X6}}|{{x7}}|{{X8}}]</p>"
-    "<p>S[{{ST1}}|{{st2}}|{{St3}}|{{ST4}}]</p></body></html>");
-
-
+const QString kMarksLayout =
+    QStringLiteral("<html><body>{{#frDBDataSet1}}<p>FORM {{FORM_NO}} {{ADI}}</p>{{/frDBDataSet1}}"
+                   "{{^frDBDataSet1}}<p>BOŞ</p>{{/frDBDataSet1}}"
+                   "<p>U[{{X1}}|{{x2}}|{{X3}}|{{x4}}|{{X5}}|{{X6}}|{{x7}}|{{X8}}]</p>"
+                   "<p>S[{{ST1}}|{{st2}}|{{St3}}|{{ST4}}]</p></body></html>");
 
 // Notes a preview or designer coming up (and closes it).
 void watchReportWindows(QObject* owner, bool& opened)
@@ -144,12 +142,18 @@ void TestIstekPrint::marks_data()
     QTest::addColumn<quint32>("servis");
     QTest::addColumn<QString>("x");  // X1..X8 joined by "|"
     QTest::addColumn<QString>("st"); // ST1..ST4 joined by "|"
-    QTest::newRow("PC and UPS") << 9u << 0u << "X|||X||||" << "|||";
-    QTest::newRow("empty") << 0u << 0u << "|||||||" << "|||";
-    QTest::newRow("new request") << 0u << 6u << "|||||||" << "|X|X|";
-    QTest::newRow("Merkez Servise Gönderildi. has no mark") << 0u << 16u << "|||||||" << "|||";
-    QTest::newRow("every box") << 255u << 31u << "X|X|X|X|X|X|X|X" << "X|X|X|X";
-    QTest::newRow("cables only") << 192u << 8u << "||||||X|X" << "|||X";
+    QTest::newRow("PC and UPS") << 9u << 0u << "X|||X||||"
+                                << "|||";
+    QTest::newRow("empty") << 0u << 0u << "|||||||"
+                           << "|||";
+    QTest::newRow("new request") << 0u << 6u << "|||||||"
+                                 << "|X|X|";
+    QTest::newRow("Merkez Servise Gönderildi. has no mark") << 0u << 16u << "|||||||"
+                                                            << "|||";
+    QTest::newRow("every box") << 255u << 31u << "X|X|X|X|X|X|X|X"
+                               << "X|X|X|X";
+    QTest::newRow("cables only") << 192u << 8u << "||||||X|X"
+                                 << "|||X";
 }
 
 void TestIstekPrint::marks()
@@ -396,7 +400,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     enter(); // the customer is looked up; the focus is on the name
     enter(4);
     TypeText("kadıköy vd 123");
-    enter(3); // date and time as proposed
+    enter(3);      // date and time as proposed
     TypeText(" "); // "Garanti Kapsamında"
     enter();
     TypeText(" "); // "PC"
@@ -407,7 +411,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     enter();
     TypeText("ayşe ışık");
     enter();
-    TypeText("z"); // the staff member who takes the device in
+    TypeText("z");    // the staff member who takes the device in
     enter(5 + 1 + 3); // service boxes as proposed, shipping left empty
     TypeText("açılmıyor");
     enter();
@@ -421,14 +425,15 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     PressKey(Qt::Key_F2);
     QVERIFY2(script.shown().isEmpty(), script.shown().isEmpty() ? "" : qPrintable(script.shown()[0].text));
     QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO = 5001 AND CARI_KODU = 'K1' AND SOYADI = 'YILDIRIM' "
-                         "AND VARGI_DAIRESI_NO = 'KADIKÖY VD 123' AND DURUMU = 0 AND URUN = '9' AND "
-                         "SERVIS_TANIMI = '6' AND SONUC = 0 AND DIGER_URUN = 'ÇANTA' AND GETIREN = 'AYŞE IŞIK' "
-                         "AND TESLIM_ALAN = 'ZEYNEP' AND ARIZANIN_TANIMI = 'AÇILMIYOR' AND YURUN1 = 'GÜÇ KAYNAĞI' "
-                         "AND YMARKA1 = 'CODEGEN' AND YADET1 = 2 AND YTUTAR1 = 450 AND YURUN2 = 'FAN' AND "
-                         "YMARKA2 IS NULL AND YTUTAR2 = 75.5 AND SERVIS_UCRETI = 250 AND GENEL_TOPLAM = 775.5")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO = 5001 AND CARI_KODU = 'K1' AND SOYADI = 'YILDIRIM' "
+                    "AND VARGI_DAIRESI_NO = 'KADIKÖY VD 123' AND DURUMU = 0 AND URUN = '9' AND "
+                    "SERVIS_TANIMI = '6' AND SONUC = 0 AND DIGER_URUN = 'ÇANTA' AND GETIREN = 'AYŞE IŞIK' "
+                    "AND TESLIM_ALAN = 'ZEYNEP' AND ARIZANIN_TANIMI = 'AÇILMIYOR' AND YURUN1 = 'GÜÇ KAYNAĞI' "
+                    "AND YMARKA1 = 'CODEGEN' AND YADET1 = 2 AND YTUTAR1 = 450 AND YURUN2 = 'FAN' AND "
+                    "YMARKA2 IS NULL AND YTUTAR2 = 75.5 AND SERVIS_UCRETI = 250 AND GENEL_TOPLAM = 775.5")
+            .toInt(),
+        1);
 
     // Found again by surname, then by form number, from another request.
     PressKey(Qt::Key_PageUp, Qt::ControlModifier);

@@ -63,7 +63,7 @@ class TestMessages : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void errorReportText_data();
     void errorReportText();
     void errorReport();
@@ -102,8 +102,7 @@ void TestMessages::errorReportText_data()
     QTest::newRow("bracket sorts before") << QStringLiteral("(a)") << QStringLiteral("(a)");
     QTest::newRow("blank sorts before") << QStringLiteral("Hata ") << QStringLiteral("Hata ");
     QTest::newRow("line break sorts before") << QStringLiteral("Hata\n") << QStringLiteral("Hata\n");
-    QTest::newRow("Turkish letter") << QStringLiteral("Bağlantı koptu: ş")
-                                    << QStringLiteral("Bağlantı koptu: ş.");
+    QTest::newRow("Turkish letter") << QStringLiteral("Bağlantı koptu: ş") << QStringLiteral("Bağlantı koptu: ş.");
     QTest::newRow("single point") << QStringLiteral(".") << QStringLiteral(".");
 }
 
@@ -174,8 +173,7 @@ void TestMessages::questionScripted()
     Msg::Script script;
     script.answer(QMessageBox::Yes);
     script.answer(QMessageBox::No);
-    QVERIFY(Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"),
-                          QStringLiteral(".::?::.")));
+    QVERIFY(Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"), QStringLiteral(".::?::.")));
     QVERIFY(!Msg::Question(QStringLiteral("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?"),
                            QStringLiteral(".::?::.")));
     QCOMPARE(script.shown().size(), 2);
@@ -299,8 +297,8 @@ void TestMessages::realQuestionHasTurkishButtons()
     QVERIFY(Msg::Script::current() == nullptr);
     BoxSeen seen;
     answerBoxLater(&seen, QStringLiteral("Evet"));
-    const bool yes = Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"),
-                                   QStringLiteral(".::?::."));
+    const bool yes =
+        Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"), QStringLiteral(".::?::."));
     QVERIFY(seen.found);
     QVERIFY(yes);
     QCOMPARE(seen.title, QStringLiteral(".::?::."));

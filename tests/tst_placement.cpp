@@ -37,11 +37,11 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
 // A dialog whose close can be refused, as a record window's close question does.
 class Window : public QDialog
 {
-  public:
+public:
     bool refuseClose = false;
     QRect geometryInShowEvent;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override
     {
         geometryInShowEvent = geometry();
@@ -62,7 +62,7 @@ class TestPlacement : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void init();
     void cleanup();
 
@@ -89,18 +89,18 @@ class TestPlacement : public QObject
     void keeperSavesOnAcceptAndOnDestruction();
     void keeperTwoWindows();
 
-  private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString iniPath() const { return m_dir->filePath(QStringLiteral("Ayarlar.ini")); }
+private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString iniPath() const { return dir_->filePath(QStringLiteral("Ayarlar.ini")); }
     IniFile readIni() const { return IniFile(iniPath()); }
     void writeSection(const QString& section, const QString& body);
 };
 
 void TestPlacement::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    SetSettingsDir(m_dir->path());
+    dir_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir_->isValid());
+    SetSettingsDir(dir_->path());
     QCOMPARE(SettingsFilePath(), iniPath());
 }
 
@@ -134,11 +134,9 @@ void TestPlacement::saveWritesTheKeys()
     QVERIFY(ini.readInteger(kSection, QStringLiteral("PixelsPerInch"), -1) > 0);
     QCOMPARE(ini.readString(kSection, QStringLiteral("MinMaxPos")), QStringLiteral("-1,-1,-1,-1"));
     const QRect g = w.geometry();
-    QCOMPARE(ini.readString(kSection, QStringLiteral("NormPos")), QStringLiteral("%1,%2,%3,%4")
-                                                                      .arg(g.left())
-                                                                      .arg(g.top())
-                                                                      .arg(g.left() + g.width())
-                                                                      .arg(g.top() + g.height()));
+    QCOMPARE(
+        ini.readString(kSection, QStringLiteral("NormPos")),
+        QStringLiteral("%1,%2,%3,%4").arg(g.left()).arg(g.top()).arg(g.left() + g.width()).arg(g.top() + g.height()));
     QCOMPARE(g.size(), QSize(300, 200));
 }
 
@@ -303,8 +301,7 @@ void TestPlacement::garbageFileStillOpensWindow()
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 37 + 11) % 256));
-    garbage.append(
-        "\n[Servis Ana Form]\nFlags=\xFF\xFE\nShowCmd=abc\nNormPos=\x01,\x02,zz\n[Servis Ana Form\n");
+    garbage.append("\n[Servis Ana Form]\nFlags=\xFF\xFE\nShowCmd=abc\nNormPos=\x01,\x02,zz\n[Servis Ana Form\n");
     QVERIFY(writeBytes(iniPath(), garbage));
 
     QDialog w;
@@ -338,10 +335,8 @@ void TestPlacement::badValues_data()
     QTest::newRow("three numbers") << QStringLiteral("ShowCmd=1\nNormPos=1,2,3\n");
     QTest::newRow("five numbers") << QStringLiteral("ShowCmd=1\nNormPos=1,2,300,400,5\n");
     QTest::newRow("words") << QStringLiteral("ShowCmd=bir\nFlags=iki\nPixelsPerInch=üç\nNormPos=a,b,c,d\n");
-    QTest::newRow("empty values") << QStringLiteral(
-        "Flags=\nShowCmd=\nPixelsPerInch=\nMinMaxPos=\nNormPos=\n");
-    QTest::newRow("overflowing numbers")
-        << QStringLiteral("ShowCmd=99999999999\nNormPos=99999999999,0,1,1\n");
+    QTest::newRow("empty values") << QStringLiteral("Flags=\nShowCmd=\nPixelsPerInch=\nMinMaxPos=\nNormPos=\n");
+    QTest::newRow("overflowing numbers") << QStringLiteral("ShowCmd=99999999999\nNormPos=99999999999,0,1,1\n");
 }
 
 void TestPlacement::badValues()
@@ -384,7 +379,7 @@ void TestPlacement::missingFileAndSectionKeepDesign()
 
 void TestPlacement::unreadableFileReported()
 {
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("Ayarlar.ini")));
+    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Ayarlar.ini")));
     QDialog w;
     w.resize(300, 200);
     KeepPlacement(&w, kSection);
@@ -409,7 +404,7 @@ void TestPlacement::unreadableFileReported()
 
 void TestPlacement::unwritableFileReported()
 {
-    SetSettingsDir(m_dir->filePath(QStringLiteral("olmayan/klasör")));
+    SetSettingsDir(dir_->filePath(QStringLiteral("olmayan/klasör")));
     QDialog w;
     w.resize(300, 200);
     KeepPlacement(&w, kSection);
@@ -429,10 +424,9 @@ void TestPlacement::unwritableFileReported()
 
 void TestPlacement::otherSectionsKept()
 {
-    QVERIFY(
-        writeBytes(iniPath(), QStringLiteral("; elle yazıldı\n[Özel Rapor]\nSütun=1\n\n[Servis Ana Form]\n"
-                                             "Flags=0\nShowCmd=3\nNormPos=1,1,201,201\nEk=değer\n")
-                                  .toUtf8()));
+    QVERIFY(writeBytes(iniPath(), QStringLiteral("; elle yazıldı\n[Özel Rapor]\nSütun=1\n\n[Servis Ana Form]\n"
+                                                 "Flags=0\nShowCmd=3\nNormPos=1,1,201,201\nEk=değer\n")
+                                      .toUtf8()));
     QWidget w;
     w.setGeometry(40, 50, 250, 150);
     w.show();
@@ -440,8 +434,7 @@ void TestPlacement::otherSectionsKept()
     SavePlacement(&w, kSection);
     SavePlacement(&w, QStringLiteral("Cari Kartı"));
     const IniFile ini = readIni();
-    QCOMPARE(ini.sections(),
-             QStringList({QStringLiteral("Özel Rapor"), kSection, QStringLiteral("Cari Kartı")}));
+    QCOMPARE(ini.sections(), QStringList({QStringLiteral("Özel Rapor"), kSection, QStringLiteral("Cari Kartı")}));
     QCOMPARE(ini.readString(QStringLiteral("Özel Rapor"), QStringLiteral("Sütun")), QStringLiteral("1"));
     QCOMPARE(ini.readString(kSection, QStringLiteral("Ek")), QStringLiteral("değer"));
     QCOMPARE(ini.readInteger(kSection, QStringLiteral("ShowCmd"), -1), 1);
@@ -450,9 +443,8 @@ void TestPlacement::otherSectionsKept()
 
 void TestPlacement::keeperRestoresOnShowAndSavesOnClose()
 {
-    writeSection(QStringLiteral("Cari Kartı"),
-                 QStringLiteral("Flags=0\nShowCmd=1\nPixelsPerInch=96\n"
-                                "MinMaxPos=-1,-1,-1,-1\nNormPos=50,60,450,360\n"));
+    writeSection(QStringLiteral("Cari Kartı"), QStringLiteral("Flags=0\nShowCmd=1\nPixelsPerInch=96\n"
+                                                              "MinMaxPos=-1,-1,-1,-1\nNormPos=50,60,450,360\n"));
     Window w;
     w.resize(100, 100);
     KeepPlacement(&w, QStringLiteral("Cari Kartı"));

@@ -19,9 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -53,7 +53,8 @@ ReportDataSet callRows(int count)
     QList<QVariantList> rows;
     for (int i = 1; i <= count; ++i)
         rows.append({QStringLiteral("ŞÜKRÜ IŞIK İĞNECİ %1").arg(i), 1234.5 * i});
-    return ReportDataSet::FromRows(QStringLiteral("frDBDataSet1"), {QStringLiteral("ADI"), QStringLiteral("TUTAR")}, rows);
+    return ReportDataSet::FromRows(QStringLiteral("frDBDataSet1"), {QStringLiteral("ADI"), QStringLiteral("TUTAR")},
+                                   rows);
 }
 
 std::unique_ptr<TReport> listReport(int rows)
@@ -108,7 +109,10 @@ void writeFile(const QString& path, const QString& text)
     f.write(text.toUtf8());
 }
 
-QStringList lines(const QString& text) { return text.split(QLatin1Char('\n')); }
+QStringList lines(const QString& text)
+{
+    return text.split(QLatin1Char('\n'));
+}
 
 } // namespace
 
@@ -137,11 +141,13 @@ private slots:
         QTest::newRow("text") << QVariant(QStringLiteral("Servis")) << QStringLiteral("Servis");
         QTest::newRow("markup escaped") << QVariant(QStringLiteral("<b>A & B</b> \"c\" 'd'"))
                                         << QStringLiteral("&lt;b&gt;A &amp; B&lt;/b&gt; &quot;c&quot; &#39;d&#39;");
-        QTest::newRow("turkish letters") << QVariant(QStringLiteral("ŞĞÜİÖÇ şğüıöç")) << QStringLiteral("ŞĞÜİÖÇ şğüıöç");
-        QTest::newRow("memo line breaks") << QVariant(QStringLiteral("bir\r\niki\nüç")) << QStringLiteral("bir<br>iki<br>üç");
+        QTest::newRow("turkish letters") << QVariant(QStringLiteral("ŞĞÜİÖÇ şğüıöç"))
+                                         << QStringLiteral("ŞĞÜİÖÇ şğüıöç");
+        QTest::newRow("memo line breaks")
+            << QVariant(QStringLiteral("bir\r\niki\nüç")) << QStringLiteral("bir<br>iki<br>üç");
         QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << QStringLiteral("05.03.2024");
-        QTest::newRow("date at midnight") << QVariant(QDateTime(QDate(2008, 3, 5), QTime(0, 0)))
-                                          << QStringLiteral("05.03.2008");
+        QTest::newRow("date at midnight")
+            << QVariant(QDateTime(QDate(2008, 3, 5), QTime(0, 0))) << QStringLiteral("05.03.2008");
         QTest::newRow("date with time") << QVariant(QDateTime(QDate(2024, 12, 31), QTime(9, 5)))
                                         << QStringLiteral("31.12.2024 09:05");
         QTest::newRow("amount") << QVariant(1234.5) << QStringLiteral("1.234,50");
@@ -157,8 +163,9 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, html);
         const QString templ = QStringLiteral("[{{#rows}}{{V}}{{/rows}}]|[{{v}}]|[{{{v}}}]");
-        const QString out = render(templ, {ReportDataSet::FromRows(QStringLiteral("rows"), {QStringLiteral("V")}, {{value}})},
-                                   {{{QStringLiteral("V"), value}}, {}, {}});
+        const QString out =
+            render(templ, {ReportDataSet::FromRows(QStringLiteral("rows"), {QStringLiteral("V")}, {{value}})},
+                   {{{QStringLiteral("V"), value}}, {}, {}});
         QCOMPARE(out, QStringLiteral("[%1]|[%1]|[%1]").arg(html));
     }
 
@@ -166,8 +173,8 @@ private slots:
     {
         QTest::addColumn<QString>("templ");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("map key in other case") << QStringLiteral("{{personel}}|{{PERSONEL}}|{{Personel}}")
-                                               << QStringLiteral("AHMET|AHMET|AHMET");
+        QTest::newRow("map key in other case")
+            << QStringLiteral("{{personel}}|{{PERSONEL}}|{{Personel}}") << QStringLiteral("AHMET|AHMET|AHMET");
         QTest::newRow("callback marks") << QStringLiteral("{{x1}}{{X2}}{{X4}}|{{st2}}{{ST1}}")
                                         << QStringLiteral("XX|X");
         QTest::newRow("unknown names render empty") << QStringLiteral("[{{YOK}}][{{x9}}]") << QStringLiteral("[][]");
@@ -212,20 +219,22 @@ private slots:
 
     void rowsInOrderWithRowHelpers()
     {
-        const QString out = render(
-            QStringLiteral("{{#frDBDataSet1}}{{_SIRA}}{{#_TEK}}t{{/_TEK}}{{#_CIFT}}c{{/_CIFT}}:{{TUTAR}};{{/frDBDataSet1}}"
-                           "={{frDBDataSet1_SAYI}}"),
-            {callRows(4)});
+        const QString out =
+            render(QStringLiteral(
+                       "{{#frDBDataSet1}}{{_SIRA}}{{#_TEK}}t{{/_TEK}}{{#_CIFT}}c{{/_CIFT}}:{{TUTAR}};{{/frDBDataSet1}}"
+                       "={{frDBDataSet1_SAYI}}"),
+                   {callRows(4)});
         QCOMPARE(out, QStringLiteral("1t:1.234,50;2c:2.469,00;3t:3.703,50;4c:4.938,00;=4"));
     }
 
     void emptyDataSetRenders()
     {
         auto r = std::make_unique<TReport>();
-        r->SetTemplate(QStringLiteral("<div class=\"page-header\">Başlık</div><table><thead><tr><th>Adı</th></tr></thead>"
-                                      "{{#frDBDataSet1}}<tr><td>{{ADI}}</td></tr>{{/frDBDataSet1}}</table>"
-                                      "{{^frDBDataSet1}}<p>Kayıt yok</p>{{/frDBDataSet1}}"
-                                      "<div class=\"page-footer\">{{SAYFA}}</div>"));
+        r->SetTemplate(
+            QStringLiteral("<div class=\"page-header\">Başlık</div><table><thead><tr><th>Adı</th></tr></thead>"
+                           "{{#frDBDataSet1}}<tr><td>{{ADI}}</td></tr>{{/frDBDataSet1}}</table>"
+                           "{{^frDBDataSet1}}<p>Kayıt yok</p>{{/frDBDataSet1}}"
+                           "<div class=\"page-footer\">{{SAYFA}}</div>"));
         r->SetDataSets({callRows(0)});
         r->Prepare();
         QCOMPARE(r->PageCount(), 1);
@@ -246,14 +255,13 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("detail");
         QTest::newRow("unclosed section")
-            << QStringLiteral("<html>\n<body>\n{{#frDBDataSet1}}\n<p>{{ADI}}</p>\n</body>")
-            << 3 << QStringLiteral("Kapanmamış bölüm \"frDBDataSet1\"");
-        QTest::newRow("unopened section") << QStringLiteral("<p>\n{{/frDBDataSet1}}</p>") << 2
-                                          << QStringLiteral("Açılmamış bölüm \"frDBDataSet1\"");
+            << QStringLiteral("<html>\n<body>\n{{#frDBDataSet1}}\n<p>{{ADI}}</p>\n</body>") << 3
+            << QStringLiteral("Kapanmamış bölüm \"frDBDataSet1\"");
+        QTest::newRow("unopened section")
+            << QStringLiteral("<p>\n{{/frDBDataSet1}}</p>") << 2 << QStringLiteral("Açılmamış bölüm \"frDBDataSet1\"");
         QTest::newRow("unclosed tag") << QStringLiteral("a\nb\nç\nİ {{ADI") << 4 << QStringLiteral("Kapanmamış etiket");
-        QTest::newRow("crossed sections")
-            << QStringLiteral("{{#A}}\n{{#B}}\n{{/A}}\n{{/B}}") << 3
-            << QStringLiteral("Bölüm \"B\" kapanmadan \"A\" kapatılmış");
+        QTest::newRow("crossed sections") << QStringLiteral("{{#A}}\n{{#B}}\n{{/A}}\n{{/B}}") << 3
+                                          << QStringLiteral("Bölüm \"B\" kapanmadan \"A\" kapatılmış");
         QTest::newRow("section left open among others")
             << QStringLiteral("{{#A}}{{/A}}\n{{^B}}\n{{#C}}{{/C}}") << 2 << QStringLiteral("Kapanmamış bölüm \"B\"");
     }
@@ -409,8 +417,8 @@ private slots:
             << QStringLiteral("<p>Bir</p><p style=\"page-break-before: always\">İki</p>") << 2
             << QStringList{QStringLiteral("Bir"), QStringLiteral("İki")};
         QTest::newRow("break after a table")
-            << QStringLiteral("<table style=\"page-break-after: always\"><tr><td>Tablo</td></tr></table><p>Sonra</p>") << 2
-            << QStringList{QStringLiteral("Tablo"), QStringLiteral("Sonra")};
+            << QStringLiteral("<table style=\"page-break-after: always\"><tr><td>Tablo</td></tr></table><p>Sonra</p>")
+            << 2 << QStringList{QStringLiteral("Tablo"), QStringLiteral("Sonra")};
         // A row taller than a page must still be shown, cut between its lines.
         QString tall = QStringLiteral("<table border=1><thead><tr><th>Başlık</th></tr></thead><tr><td>");
         for (int i = 1; i <= 150; ++i)
@@ -432,8 +440,9 @@ private slots:
         QFETCH(int, minPages);
         QFETCH(QStringList, mustShow);
         TReport r;
-        r.SetTemplate(QStringLiteral("<html><head><meta name=\"page-size\" content=\"A6\"></head><body>%1</body></html>")
-                          .arg(body));
+        r.SetTemplate(
+            QStringLiteral("<html><head><meta name=\"page-size\" content=\"A6\"></head><body>%1</body></html>")
+                .arg(body));
         r.Prepare();
         QVERIFY(r.PageCount() >= minPages);
         QStringList all;
@@ -506,7 +515,8 @@ private slots:
         QTest::newRow("utf-8") << QStringLiteral("<p>Şükrü {{X}}</p>").toUtf8() << QStringLiteral("<p>Şükrü 1</p>");
         QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF<p>\xC4\xB0") << QStringLiteral("<p>İ");
         // Ş in Windows-1254 is 0xDE, ı is 0xFD.
-        QTest::newRow("windows-1254") << QByteArray("<p>\xDE\x61\x68\xFDn {{X}}</p>") << QStringLiteral("<p>Şahın 1</p>");
+        QTest::newRow("windows-1254") << QByteArray("<p>\xDE\x61\x68\xFDn {{X}}</p>")
+                                      << QStringLiteral("<p>Şahın 1</p>");
     }
 
     void layoutFiles()
@@ -534,12 +544,14 @@ private slots:
             QSKIP("LibreOffice is needed to read the workbook back");
         TReport r;
         r.SetTitle(QStringLiteral("Servis Listesi"));
-        r.SetTemplate(QStringLiteral("<div class=\"page-header\"><b>Günün Servisleri</b></div>"
-                                     "<table><thead><tr><th>Adı</th><th>Tutar</th><th>Tarih</th><th>Adet</th></tr></thead>"
-                                     "{{#ds}}<tr><td>{{ADI}}</td><td>{{TUTAR}}</td><td>{{TARIH}}</td><td>{{ADET}} ad.</td></tr>{{/ds}}"
-                                     "</table><p>Toplam {{ds_SAYI}}</p><div class=\"page-footer\">{{SAYFA}}</div>"));
+        r.SetTemplate(QStringLiteral(
+            "<div class=\"page-header\"><b>Günün Servisleri</b></div>"
+            "<table><thead><tr><th>Adı</th><th>Tutar</th><th>Tarih</th><th>Adet</th></tr></thead>"
+            "{{#ds}}<tr><td>{{ADI}}</td><td>{{TUTAR}}</td><td>{{TARIH}}</td><td>{{ADET}} ad.</td></tr>{{/ds}}"
+            "</table><p>Toplam {{ds_SAYI}}</p><div class=\"page-footer\">{{SAYFA}}</div>"));
         r.SetDataSets({ReportDataSet::FromRows(
-            QStringLiteral("ds"), {QStringLiteral("ADI"), QStringLiteral("TUTAR"), QStringLiteral("TARIH"), QStringLiteral("ADET")},
+            QStringLiteral("ds"),
+            {QStringLiteral("ADI"), QStringLiteral("TUTAR"), QStringLiteral("TARIH"), QStringLiteral("ADET")},
             {{QStringLiteral("ŞÜKRÜ <Işık>"), 1234.5, QDate(2024, 3, 5), 2},
              {QStringLiteral("Ayşe\nÖz"), -7.25, QDateTime(QDate(2024, 3, 6), QTime(14, 30)), 10}})});
         const QString file = path(QStringLiteral("rapor.xls"));
@@ -554,8 +566,10 @@ private slots:
             {QStringLiteral("Adı"), QStringLiteral("Tutar"), QStringLiteral("Tarih"), QStringLiteral("Adet")},
             // Amounts and dates are numbers with formats (shown in LibreOffice's
             // en-US way), the mixed cell is text.
-            {QStringLiteral("ŞÜKRÜ <Işık>"), QStringLiteral("1,234.50"), QStringLiteral("05.03.2024"), QStringLiteral("2 ad.")},
-            {QStringLiteral("Ayşe\nÖz"), QStringLiteral("-7.25"), QStringLiteral("06.03.2024 14:30"), QStringLiteral("10 ad.")},
+            {QStringLiteral("ŞÜKRÜ <Işık>"), QStringLiteral("1,234.50"), QStringLiteral("05.03.2024"),
+             QStringLiteral("2 ad.")},
+            {QStringLiteral("Ayşe\nÖz"), QStringLiteral("-7.25"), QStringLiteral("06.03.2024 14:30"),
+             QStringLiteral("10 ad.")},
             {QStringLiteral("Toplam 2")},
         };
         QCOMPARE(sheets[0].rows.size(), expected.size());
@@ -584,15 +598,18 @@ private slots:
         const ReportDataSet ds = ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), t);
         QVERIFY(ds.columns.contains(QStringLiteral("SERVIS_ELAMANI")));
         QVERIFY(ds.columns.contains(QStringLiteral("DURUM_ADI")));
-        const QString out = render(QStringLiteral("{{#frDBDataSet1}}{{ADI}} {{soyadi}}|{{TARIH}}|{{KAYIT_ZAMANI}}|{{DURUM}}:"
-                                                  "{{DURUM_ADI}}:{{DURUM_RENK}}|{{SORUN}}|{{ADRES}}\n{{/frDBDataSet1}}"),
-                                   {ds});
+        const QString out =
+            render(QStringLiteral("{{#frDBDataSet1}}{{ADI}} {{soyadi}}|{{TARIH}}|{{KAYIT_ZAMANI}}|{{DURUM}}:"
+                                  "{{DURUM_ADI}}:{{DURUM_RENK}}|{{SORUN}}|{{ADRES}}\n{{/frDBDataSet1}}"),
+                   {ds});
         QStringList expected;
         const QHash<QString, QString> byName = {
-            {QStringLiteral("ŞÜKRÜ"), QStringLiteral("ŞÜKRÜ IŞIK|05.03.2024|05.03.2024 14:30|2:İptal:#fce6d8|YAZICI &lt;A4&gt;|"
-                                                     "Atatürk Cd. 5<br>Kadıköy")},
+            {QStringLiteral("ŞÜKRÜ"),
+             QStringLiteral("ŞÜKRÜ IŞIK|05.03.2024|05.03.2024 14:30|2:İptal:#fce6d8|YAZICI &lt;A4&gt;|"
+                            "Atatürk Cd. 5<br>Kadıköy")},
             {QStringLiteral("AYŞE"), QStringLiteral("AYŞE ÖZ|05.03.2024|05.03.2024 09:05|1:Bekliyor:|AĞ|")},
-            {QStringLiteral("İSMAİL"), QStringLiteral("İSMAİL ĞÜNEŞ|06.03.2024|06.03.2024 10:00|6:Devredildi:#dcf5d8|EKRAN|")},
+            {QStringLiteral("İSMAİL"),
+             QStringLiteral("İSMAİL ĞÜNEŞ|06.03.2024|06.03.2024 10:00|6:Devredildi:#dcf5d8|EKRAN|")},
         };
         // The dataset's own order.
         const int adi = t->FieldByName(QStringLiteral("ADI"))->Index();
@@ -608,11 +625,12 @@ private slots:
     void callListLayout()
     {
         TestDb db;
-        db.exec({QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, "
-                                "SERVIS_ELAMANI, SONUC) VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', "
-                                "'YAZICI', 'AHMET , MEHMET', 'Toner değişti')"),
-                 QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
-                                "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')")});
+        db.exec(
+            {QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, "
+                            "SERVIS_ELAMANI, SONUC) VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', "
+                            "'YAZICI', 'AHMET , MEHMET', 'Toner değişti')"),
+             QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
+                            "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')")});
         auto dm = db.connect();
         DM->ServisTB->Open();
         const QString layout = ExeDir() + QStringLiteral("/Raporlar/SRapor.frf");
@@ -625,8 +643,10 @@ private slots:
         const QStringList l = lines(r.PageText(0));
         QCOMPARE(l.value(0), QStringLiteral("SERVİS LİSTESİ"));
         QCOMPARE(l.value(1), QStringLiteral("5 Mart 2024 Salı\tServis sayısı: 2"));
-        QVERIFY(l.contains(QStringLiteral("No\tSaat\tCari Kodu\tAdı Soyadı\tTelefon\tAdres\tSorun\tServis Elamanı\tDurum\tSonuç")));
-        QVERIFY(l.contains(QStringLiteral("1\t10:30\tC1\tŞÜKRÜ IŞIK\t0532\tYAZICI\tAHMET , MEHMET\tTamam\tToner değişti")));
+        QVERIFY(l.contains(
+            QStringLiteral("No\tSaat\tCari Kodu\tAdı Soyadı\tTelefon\tAdres\tSorun\tServis Elamanı\tDurum\tSonuç")));
+        QVERIFY(
+            l.contains(QStringLiteral("1\t10:30\tC1\tŞÜKRÜ IŞIK\t0532\tYAZICI\tAHMET , MEHMET\tTamam\tToner değişti")));
         QVERIFY(l.contains(QStringLiteral("2\t11:00\tC2\tAYŞE ÖZ\tAĞ\tİptal")));
         QVERIFY(l.last().endsWith(QStringLiteral("Sayfa 1 / 1")));
 
@@ -643,15 +663,17 @@ private slots:
     void requestFormLayout()
     {
         TestDb db;
-        db.exec({QStringLiteral("INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
-                                "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
-                                "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', 'FORM', "
-                                "'01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)"),
-                 QStringLiteral("INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
-                                "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
-                                "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (1024, 'C100', 'ŞÜKRÜ', 'IŞIK', "
-                                "'05.03.2024', '14:20', 3, '9', '6', 'AYŞE IŞIK', 'MEHMET', 'Açılmıyor', 'Güç Kaynağı', "
-                                "'Codegen', 2, 225, 450, 250, 700, 2)")});
+        db.exec(
+            {QStringLiteral(
+                 "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
+                 "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
+                 "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', 'FORM', "
+                 "'01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)"),
+             QStringLiteral("INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
+                            "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
+                            "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (1024, 'C100', 'ŞÜKRÜ', 'IŞIK', "
+                            "'05.03.2024', '14:20', 3, '9', '6', 'AYŞE IŞIK', 'MEHMET', 'Açılmıyor', 'Güç Kaynağı', "
+                            "'Codegen', 2, 225, 450, 250, 700, 2)")});
         auto dm = db.connect();
         TIBTable* t = DM->TeknikTB;
         t->Open();
@@ -703,13 +725,15 @@ private slots:
         TestDb db;
         QStringList inserts;
         for (int i = 1; i <= 60; ++i)
-            inserts.append(QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, DURUM, SORUN, SERVIS_ELAMANI) "
-                                          "VALUES ('C%1', 'MÜŞTERİ %1', 'ÇAĞLAR', '05.03.2024', '%2', 'EKRAN', 'AHMET')")
-                               .arg(i)
-                               .arg(1 + i % 5));
+            inserts.append(
+                QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, DURUM, SORUN, SERVIS_ELAMANI) "
+                               "VALUES ('C%1', 'MÜŞTERİ %1', 'ÇAĞLAR', '05.03.2024', '%2', 'EKRAN', 'AHMET')")
+                    .arg(i)
+                    .arg(1 + i % 5));
         db.exec(inserts);
         auto dm = db.connect();
-        DM->ServisQR->SetSQL(QStringLiteral("SELECT * FROM SERVIS WHERE SERVIS_ELAMANI LIKE '%AHMET%' ORDER BY OTOMATIK"));
+        DM->ServisQR->SetSQL(
+            QStringLiteral("SELECT * FROM SERVIS WHERE SERVIS_ELAMANI LIKE '%AHMET%' ORDER BY OTOMATIK"));
         DM->ServisQR->Open();
         TReport r;
         r.LoadFromFile(ReportFilePath(QStringLiteral("perrapor")));
@@ -734,8 +758,9 @@ private slots:
         }
         const QStringList last = lines(r.PageText(r.PageCount() - 1));
         QVERIFY(last.contains(QStringLiteral("60\t05.03.2024\tC60\tMÜŞTERİ 60\tÇAĞLAR\tEKRAN\tBekliyor")));
-        for (const QString& caption : {QStringLiteral("Tamamlanan Servis Sayısı :"), QStringLiteral("İptal Edilen Servis Sayısı :"),
-                                       QStringLiteral("Olumsuz Servis Sayısı :"), QStringLiteral("Bekleyen Servis Sayısı :")})
+        for (const QString& caption :
+             {QStringLiteral("Tamamlanan Servis Sayısı :"), QStringLiteral("İptal Edilen Servis Sayısı :"),
+              QStringLiteral("Olumsuz Servis Sayısı :"), QStringLiteral("Bekleyen Servis Sayısı :")})
             QVERIFY2(last.contains(caption + QStringLiteral("\t12")), qPrintable(caption));
     }
 
@@ -826,7 +851,8 @@ private slots:
         const QString layout = path(QStringLiteral("tasarim.frf"));
         writeFile(layout, kListLayout);
         const int n = rowsForTwoPages();
-        TReportDesignerForm form(layout, {callRows(n)}, {{{QStringLiteral("TARIH_YAZI"), QStringLiteral("bugün")}}, {}, {}});
+        TReportDesignerForm form(layout, {callRows(n)},
+                                 {{{QStringLiteral("TARIH_YAZI"), QStringLiteral("bugün")}}, {}, {}});
         form.show();
         QCOMPARE(form.windowTitle(), QStringLiteral("Rapor Tasarımı - tasarim.frf"));
         QCOMPARE(form.ErrorLine(), 0);
@@ -840,7 +866,9 @@ private slots:
         form.SablonEdit->setPlainText(broken);
         QVERIFY(form.Modified());
         QVERIFY(form.windowTitle().endsWith(QLatin1String(" *")));
-        const int openLine = 1 + int(kListLayout.left(kListLayout.indexOf(QStringLiteral("{{#frDBDataSet1}}"))).count(QLatin1Char('\n')));
+        const int openLine =
+            1 +
+            int(kListLayout.left(kListLayout.indexOf(QStringLiteral("{{#frDBDataSet1}}"))).count(QLatin1Char('\n')));
         QTRY_COMPARE(form.ErrorLine(), openLine);
         QVERIFY(form.HataLb->text().contains(QStringLiteral("Satır %1").arg(openLine)));
         QCOMPARE(form.Report().PageCount(), 2);

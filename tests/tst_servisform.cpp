@@ -18,13 +18,13 @@
 #include "testdb.h"
 
 #include <QAction>
-#include <QMenu>
-#include <QToolButton>
 #include <QLCDNumber>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -270,10 +270,13 @@ void TestServisForm::saveChecks_data()
     QTest::addColumn<int>("state"); // radio item
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("empty code") << "" << 0 << "Cari Kodu Boş Geçilemez.." << ".::!::.";
+    QTest::newRow("empty code") << "" << 0 << "Cari Kodu Boş Geçilemez.."
+                                << ".::!::.";
     QTest::newRow("Tamam without result")
-        << "a1" << 2 << "Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.." << ".:: ! ::.";
-    QTest::newRow("Olumsuz without result saves") << "a1" << 3 << "" << "";
+        << "a1" << 2 << "Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."
+        << ".:: ! ::.";
+    QTest::newRow("Olumsuz without result saves") << "a1" << 3 << ""
+                                                  << "";
 }
 
 void TestServisForm::saveChecks()
@@ -433,8 +436,8 @@ void TestServisForm::carryOverFromWindow()
     const QString old = d(today.addDays(-3));
     db_->exec({"INSERT INTO SERVIS (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYSIS, SORUN, SAAT, "
                "SONUC, ACIKLAMA, TARIH, KAYIT_ZAMANI, DURUM, SERVIS_ELAMANI, SON_TARIH, SERVIS_EKLEYEN) VALUES "
-               "(1, 'A1', 'AYŞE', 'ÇELİK', '0312', 'ADRES', 4, 'YAZICI', '10:00', 'YARIM', 'NOT', '" + old +
-                   "', '" + old + " 09:00', '1', 'AHMET', '01.02.2008', 'MERVE')",
+               "(1, 'A1', 'AYŞE', 'ÇELİK', '0312', 'ADRES', 4, 'YAZICI', '10:00', 'YARIM', 'NOT', '" +
+                   old + "', '" + old + " 09:00', '1', 'AHMET', '01.02.2008', 'MERVE')",
                "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '1')",
                "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '3')"});
     // Found on showing: Yes to see them, then Yes to each carry-over.
@@ -476,7 +479,8 @@ void TestServisForm::carryOverFromWindow()
     QCOMPARE(db_->scalar("SELECT DURUM " + copy).toString(), QString("1"));
     QCOMPARE(db_->scalar("SELECT CARI_ID || '|' || CARI_KODU || '|' || ADI || '|' || SOYADI || '|' || TELEFON || '|' "
                          "|| SERVIS_SAYSIS || '|' || SORUN || '|' || SAAT || '|' || SONUC || '|' || "
-                         "SERVIS_ELAMANI " + copy)
+                         "SERVIS_ELAMANI " +
+                         copy)
                  .toString(),
              QString("1|A1|AYŞE|ÇELİK|0312|4|YAZICI|10:00|YARIM|AHMET"));
     QCOMPARE(db_->scalar("SELECT ADRES " + copy).toString(), QString("ADRES"));
@@ -496,8 +500,8 @@ void TestServisForm::carryOverFromWindow()
 void TestServisForm::carryOverToChosenDateReturnsToList()
 {
     const QDate today = QDate::currentDate();
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" +
-               d(today.addDays(-3)) + "', '1')"});
+    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + d(today.addDays(-3)) +
+               "', '1')"});
     auto f = open();
     QCOMPARE(script_->shown().size(), 1); // the quiet check asked; declined
     // "Kontrol": Yes; "Tarihe": the dialog proposes the day after the call;
@@ -519,11 +523,11 @@ void TestServisForm::carryOverToChosenDateReturnsToList()
     f->KontrolBTN->click();
     QCOMPARE(proposed, d(today.addDays(-2)));
     QCOMPARE(listedAfter, 1);
-    QCOMPARE(script_->shown()[2].text, "Bu Servisi " + d(today.addDays(-1)) +
-                                           " tarihine devretmek istediğinizden Emin misiniz?");
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '1' AND TARIH = '" + d(today.addDays(-1)) + "'")
-                 .toInt(),
-             1);
+    QCOMPARE(script_->shown()[2].text,
+             "Bu Servisi " + d(today.addDays(-1)) + " tarihine devretmek istediğinizden Emin misiniz?");
+    QCOMPARE(
+        db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '1' AND TARIH = '" + d(today.addDays(-1)) + "'").toInt(),
+        1);
 }
 
 void TestServisForm::dateDialogRefusals()
@@ -560,10 +564,14 @@ void TestServisForm::popupRefusals_data()
 {
     QTest::addColumn<QString>("durum");
     QTest::addColumn<QString>("message");
-    QTest::newRow("2") << "2" << "Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..";
-    QTest::newRow("3") << "3" << "Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..";
-    QTest::newRow("4") << "4" << "Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..";
-    QTest::newRow("5") << "5" << "Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..";
+    QTest::newRow("2") << "2"
+                       << "Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..";
+    QTest::newRow("3") << "3"
+                       << "Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..";
+    QTest::newRow("4") << "4"
+                       << "Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..";
+    QTest::newRow("5") << "5"
+                       << "Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..";
 }
 
 void TestServisForm::popupRefusals()
@@ -603,7 +611,8 @@ void TestServisForm::popupCarriesOverAgain()
         t->TamamBtn->click();
     });
     f->TariheDevretItemClick();
-    QCOMPARE(script_->shown().last().text, QString("Bu Servisi 07.03.2008 tarihine devretmek istediğinizden Emin misiniz?"));
+    QCOMPARE(script_->shown().last().text,
+             QString("Bu Servisi 07.03.2008 tarihine devretmek istediğinizden Emin misiniz?"));
     QCOMPARE(db_->scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE TARIH = '05.03.2008'").toDateTime(),
              QDateTime(QDate(2008, 3, 7), QTime(0, 0)));
     QCOMPARE(db_->scalar("SELECT DURUM FROM SERVIS WHERE TARIH = '05.03.2008'").toString(), QString("6"));

@@ -256,10 +256,18 @@ void TestServisList::missingLayout()
     auto f = open();
     chosenFile_ = files_.filePath(command == 2 ? "x.html" : "x.xls");
     switch (command) {
-    case 0: f->OnizlemeClick(); break;
-    case 1: f->DuzenleClick(); break;
-    case 2: f->HtmlExportClick(); break;
-    default: f->ExcelExportClick(); break;
+    case 0:
+        f->OnizlemeClick();
+        break;
+    case 1:
+        f->DuzenleClick();
+        break;
+    case 2:
+        f->HtmlExportClick();
+        break;
+    default:
+        f->ExcelExportClick();
+        break;
     }
     // The exports ask for the file first, then miss the layout.
     QCOMPARE(asked_.size(), command >= 2 ? 1 : 0);

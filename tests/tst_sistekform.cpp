@@ -12,9 +12,9 @@
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
+#include "modal.h"
 #include "requests/istekaraform.h"
 #include "requests/sistekform.h"
-#include "modal.h"
 #include "testdb.h"
 
 #include <QAbstractButton>
@@ -27,8 +27,6 @@
 #include <functional>
 
 namespace {
-
-
 
 void focusAndType(QWidget* w, const QString& text)
 {
@@ -45,8 +43,8 @@ bool handBackShown(TSIstekForm& f)
 
 bool handBackHidden(TSIstekForm& f)
 {
-    return !f.TeslimEdenLabel->isVisible() && !f.TeslimEdenCombo->isVisible() &&
-           !f.TeslimTarihiLabel->isVisible() && !f.TeslimTarihiEdit->isVisible();
+    return !f.TeslimEdenLabel->isVisible() && !f.TeslimEdenCombo->isVisible() && !f.TeslimTarihiLabel->isVisible() &&
+           !f.TeslimTarihiEdit->isVisible();
 }
 
 QStringList checkedTexts(const QList<QAbstractButton*>& buttons)
@@ -77,7 +75,8 @@ private slots:
                    "VALUES ('K1', 'AHMET', 'YILMAZ', '05321112233', 'ÇARŞI CAD. 5')",
                    "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES) "
                    "VALUES ('D''ARK', 'JAN', 'D''ARK', '02124445566', 'İSTANBUL')",
-                   "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')"});
+                   "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')",
+                   "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')"});
         dm_ = db_->connect();
         ChosenCustomerId.clear();
         ChosenRequestId.clear();
@@ -135,8 +134,8 @@ void TestSIstekForm::opensWithCommandRowAndFirstRequest()
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              f.YeniBtn, f.KaydetBtn, f.SilBtn, f.YenileBtn, f.VazgecBtn, f.YazdirBtn, f.AraBtn, f.RaporBtn, f.KapatBtn})
         captions << b->text();
-    QCOMPARE(captions, QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç",
-                                    "F7 - Yazdır", "F11 - Ara", "F12 - Rapor", "ESC - Kapat"}));
+    QCOMPARE(captions, QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç", "F7 - Yazdır",
+                                    "F11 - Ara", "F12 - Rapor", "ESC - Kapat"}));
     // Left to right in the row, the navigator last.
     QList<int> xs;
     for (QWidget* w : std::initializer_list<QWidget*>{f.YeniBtn, f.VazgecBtn, f.YazdirBtn, f.AraBtn, f.RaporBtn,
@@ -254,8 +253,7 @@ void TestSIstekForm::lookupByCode()
     QCOMPARE(f.AdiEdit->text(), QString("JAN"));
     QCOMPARE(f.SoyadiEdit->text(), QString("D'ARK"));
     PressKey(Qt::Key_F2);
-    QCOMPARE(count("CARI_KODU = 'D''ARK' AND ADI = 'JAN' AND FORM_NO = 15 AND VARGI_DAIRESI_NO = 'KADIKÖY 123'"),
-             1);
+    QCOMPARE(count("CARI_KODU = 'D''ARK' AND ADI = 'JAN' AND FORM_NO = 15 AND VARGI_DAIRESI_NO = 'KADIKÖY 123'"), 1);
 }
 
 void TestSIstekForm::lookupUnknownCodeAsks()
@@ -312,24 +310,66 @@ void TestSIstekForm::amounts_data()
     QTest::addColumn<double>("total");
     QTest::addColumn<QString>("lineText");
     QTest::addColumn<QString>("totalText");
-    QTest::newRow("2 x 150,25 + 40") << "2" << "150,25" << "40" << 300.5 << 340.5 << "300,50" << "340,50";
-    QTest::newRow("quantity 0") << "0" << "150" << "" << 0.0 << 0.0 << "0,00" << "0,00";
-    QTest::newRow("quantity empty") << "" << "150" << "10" << 0.0 << 10.0 << "0,00" << "10,00";
-    QTest::newRow("quantity negative") << "-3" << "150" << "" << 0.0 << 0.0 << "0,00" << "0,00";
-    QTest::newRow("price 0,50") << "3" << "0,50" << "" << 0.0 << 0.0 << "0,00" << "0,00";
-    QTest::newRow("price 0,51") << "3" << "0,51" << "" << 1.53 << 1.53 << "1,53" << "1,53";
-    QTest::newRow("price 1,50") << "3" << "1,50" << "" << 4.5 << 4.5 << "4,50" << "4,50";
-    QTest::newRow("price 2,5 rounds to even, not below 1") << "1" << "2,5" << "" << 2.5 << 2.5 << "2,50" << "2,50";
-    QTest::newRow("price empty") << "4" << "" << "25,5" << 0.0 << 25.5 << "0,00" << "25,50";
-    QTest::newRow("price negative") << "2" << "-5" << "7" << 0.0 << 7.0 << "0,00" << "7,00";
-    QTest::newRow("fee negative") << "1" << "100" << "-30" << 100.0 << 70.0 << "100,00" << "70,00";
-    QTest::newRow("many decimals") << "3" << "1,123456789012345" << "" << 3.370370367037035 << 3.370370367037035
-                                   << "3,37" << "3,37";
-    QTest::newRow("thousands typed") << "2" << "1.234,5" << "" << 2469.0 << 2469.0 << "2.469,00" << "2.469,00";
-    QTest::newRow("very large") << "1000" << "123456789012,5" << "1000000" << 123456789012500.0
-                                << 123456790012500.0 << "123.456.789.012.500,00" << "123.456.790.012.500,00";
-    QTest::newRow("largest quantity") << "2147483647" << "999999999999" << "" << 2147483646997852516353.0
-                                      << 2147483646997852516353.0 << "2.147.483.646.997.852.585.984,00"
+    QTest::newRow("2 x 150,25 + 40") << "2"
+                                     << "150,25"
+                                     << "40" << 300.5 << 340.5 << "300,50"
+                                     << "340,50";
+    QTest::newRow("quantity 0") << "0"
+                                << "150"
+                                << "" << 0.0 << 0.0 << "0,00"
+                                << "0,00";
+    QTest::newRow("quantity empty") << ""
+                                    << "150"
+                                    << "10" << 0.0 << 10.0 << "0,00"
+                                    << "10,00";
+    QTest::newRow("quantity negative") << "-3"
+                                       << "150"
+                                       << "" << 0.0 << 0.0 << "0,00"
+                                       << "0,00";
+    QTest::newRow("price 0,50") << "3"
+                                << "0,50"
+                                << "" << 0.0 << 0.0 << "0,00"
+                                << "0,00";
+    QTest::newRow("price 0,51") << "3"
+                                << "0,51"
+                                << "" << 1.53 << 1.53 << "1,53"
+                                << "1,53";
+    QTest::newRow("price 1,50") << "3"
+                                << "1,50"
+                                << "" << 4.5 << 4.5 << "4,50"
+                                << "4,50";
+    QTest::newRow("price 2,5 rounds to even, not below 1") << "1"
+                                                           << "2,5"
+                                                           << "" << 2.5 << 2.5 << "2,50"
+                                                           << "2,50";
+    QTest::newRow("price empty") << "4"
+                                 << ""
+                                 << "25,5" << 0.0 << 25.5 << "0,00"
+                                 << "25,50";
+    QTest::newRow("price negative") << "2"
+                                    << "-5"
+                                    << "7" << 0.0 << 7.0 << "0,00"
+                                    << "7,00";
+    QTest::newRow("fee negative") << "1"
+                                  << "100"
+                                  << "-30" << 100.0 << 70.0 << "100,00"
+                                  << "70,00";
+    QTest::newRow("many decimals") << "3"
+                                   << "1,123456789012345"
+                                   << "" << 3.370370367037035 << 3.370370367037035 << "3,37"
+                                   << "3,37";
+    QTest::newRow("thousands typed") << "2"
+                                     << "1.234,5"
+                                     << "" << 2469.0 << 2469.0 << "2.469,00"
+                                     << "2.469,00";
+    QTest::newRow("very large") << "1000"
+                                << "123456789012,5"
+                                << "1000000" << 123456789012500.0 << 123456790012500.0 << "123.456.789.012.500,00"
+                                << "123.456.790.012.500,00";
+    QTest::newRow("largest quantity") << "2147483647"
+                                      << "999999999999"
+                                      << "" << 2147483646997852516353.0 << 2147483646997852516353.0
+                                      << "2.147.483.646.997.852.585.984,00"
                                       << "2.147.483.646.997.852.585.984,00";
 }
 
@@ -434,11 +474,21 @@ void TestSIstekForm::spaceTypesThousands_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("unit price") << "YBirimEdit1" << "12 " << "12000";
-    QTest::newRow("unit price, twice") << "YBirimEdit5" << "1  " << "1000000";
-    QTest::newRow("service fee") << "ServisUcretiEdit" << "15 " << "15000";
-    QTest::newRow("text field") << "YUrunEdit1" << "ANA KART" << "ANA KART";
-    QTest::newRow("memo") << "ArizaMemo" << "AÇILMIYOR VE" << "AÇILMIYOR VE";
+    QTest::newRow("unit price") << "YBirimEdit1"
+                                << "12 "
+                                << "12000";
+    QTest::newRow("unit price, twice") << "YBirimEdit5"
+                                       << "1  "
+                                       << "1000000";
+    QTest::newRow("service fee") << "ServisUcretiEdit"
+                                 << "15 "
+                                 << "15000";
+    QTest::newRow("text field") << "YUrunEdit1"
+                                << "ANA KART"
+                                << "ANA KART";
+    QTest::newRow("memo") << "ArizaMemo"
+                          << "AÇILMIYOR VE"
+                          << "AÇILMIYOR VE";
 }
 
 void TestSIstekForm::spaceTypesThousands()
@@ -463,13 +513,27 @@ void TestSIstekForm::numberFieldRefusesBadText_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("column");
-    QTest::newRow("form number") << "FormNoEdit" << "12A" << "FORM_NO";
-    QTest::newRow("form number too large") << "FormNoEdit" << "99999999999" << "FORM_NO";
-    QTest::newRow("quantity") << "YAdetEdit2" << "İKİ" << "YADET2";
-    QTest::newRow("quantity with decimals") << "YAdetEdit2" << "2,5" << "YADET2";
-    QTest::newRow("unit price") << "YBirimEdit3" << "ONBEŞ" << "YBIRIM3";
-    QTest::newRow("unit price beyond the largest amount") << "YBirimEdit3" << "1000000000000000" << "YBIRIM3";
-    QTest::newRow("service fee") << "ServisUcretiEdit" << "1,2,3" << "SERVIS_UCRETI";
+    QTest::newRow("form number") << "FormNoEdit"
+                                 << "12A"
+                                 << "FORM_NO";
+    QTest::newRow("form number too large") << "FormNoEdit"
+                                           << "99999999999"
+                                           << "FORM_NO";
+    QTest::newRow("quantity") << "YAdetEdit2"
+                              << "İKİ"
+                              << "YADET2";
+    QTest::newRow("quantity with decimals") << "YAdetEdit2"
+                                            << "2,5"
+                                            << "YADET2";
+    QTest::newRow("unit price") << "YBirimEdit3"
+                                << "ONBEŞ"
+                                << "YBIRIM3";
+    QTest::newRow("unit price beyond the largest amount") << "YBirimEdit3"
+                                                          << "1000000000000000"
+                                                          << "YBIRIM3";
+    QTest::newRow("service fee") << "ServisUcretiEdit"
+                                 << "1,2,3"
+                                 << "SERVIS_UCRETI";
 }
 
 void TestSIstekForm::numberFieldRefusesBadText()
@@ -710,9 +774,8 @@ void TestSIstekForm::enterPagingAndUpperCase()
         PressKey(Qt::Key_Return);
         visited << Focused();
     }
-    const QList<QWidget*> expected = {f.FormNoEdit,      f.LMDDBEdit1,     f.AdiEdit,          f.SoyadiEdit,
-                                      f.TelefonEdit,     f.AdresMemo,      f.VergiEdit,        f.TarihEdit->Edit,
-                                      f.SaatEdit};
+    const QList<QWidget*> expected = {f.FormNoEdit, f.LMDDBEdit1, f.AdiEdit,         f.SoyadiEdit, f.TelefonEdit,
+                                      f.AdresMemo,  f.VergiEdit,  f.TarihEdit->Edit, f.SaatEdit};
     QCOMPARE(visited.mid(0, expected.size()), expected);
     auto at = [&](QWidget* w) { return visited.indexOf(w); };
     QCOMPARE(at(f.DurumuRG->Buttons()[0]), at(f.SaatEdit) + 1);

@@ -47,11 +47,9 @@ void TestStartup::serverIni_data()
         << QByteArray("[SERVER OPTIMIZE]\nClient=0x1\nIP=srv\nDizin=/x.gdb\n") << true << "srv:/x.gdb";
     QTest::newRow("Client=$0 hexadecimal zero")
         << QByteArray("[SERVER OPTIMIZE]\nClient=$0\nIP=srv\nDizin=/x.gdb\n") << false << "<local>";
-    QTest::newRow("Client=$1A")
-        << QByteArray("[SERVER OPTIMIZE]\r\nClient=$1A\r\nIP=srv\r\nDizin=C:\\BM\\K.gdb\r\n") << true
-        << "srv:C:\\BM\\K.gdb";
-    QTest::newRow("empty IP") << QByteArray("[SERVER OPTIMIZE]\nClient=1\nIP=\nDizin=/x.gdb\n") << true
-                              << ":/x.gdb";
+    QTest::newRow("Client=$1A") << QByteArray("[SERVER OPTIMIZE]\r\nClient=$1A\r\nIP=srv\r\nDizin=C:\\BM\\K.gdb\r\n")
+                                << true << "srv:C:\\BM\\K.gdb";
+    QTest::newRow("empty IP") << QByteArray("[SERVER OPTIMIZE]\nClient=1\nIP=\nDizin=/x.gdb\n") << true << ":/x.gdb";
     QTest::newRow("missing section") << QByteArray("[BASKA]\nClient=1\n") << false << "<local>";
     QTest::newRow("half-written file") << QByteArray("[SERVER OPTIM") << false << "<local>";
     QTest::newRow("binary junk") << QByteArray("\xff\xfe\x00\x01[SERVER\x00", 9) << false << "<local>";

@@ -9,8 +9,8 @@
 #include "data/dm.h"
 #include "keys.h"
 #include "masterdata/tanimform.h"
-#include "peer.h"
 #include "modal.h"
+#include "peer.h"
 #include "testdb.h"
 
 #include <QLabel>
@@ -40,7 +40,6 @@ bool editingButtons(TRecordForm& f)
     const Enabling e = enabling(f);
     return !e.yeni && !e.sil && !e.yenile && e.kaydet && e.vazgec;
 }
-
 
 } // namespace
 
@@ -90,8 +89,8 @@ void TestTanimForm::opensBrowsingOnFirstEntry()
     QCOMPARE(f.TitleBand->text(), QString("Servis Elemanı Tanımlama"));
     QCOMPARE(f.Label1->text(), QString("Servis Elemanı Adı Soyadı  : "));
     QCOMPARE(f.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Servis Elemanı"));
-    QCOMPARE(f.StatusPanels(), QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç",
-                                            "ESC - Kapat"}));
+    QCOMPARE(f.StatusPanels(),
+             QStringList({"F1 - Yeni", "F2 - Kaydet", "F3 - Sil", "F5 - Yenile", "F6 - Vazgeç", "ESC - Kapat"}));
     QVERIFY(browsingButtons(f));
     QCOMPARE(f.Edit1->text(), QString("AHMET"));
     QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
@@ -149,9 +148,12 @@ void TestTanimForm::emptyInputWarning_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("staff") << "TElemanForm" << "Servis Elemanı Adını Boş Bırakamazsınız..";
-    QTest::newRow("problem") << "TSorunForm" << "Sorun Alanını Boş Bırakamazsınız..";
-    QTest::newRow("result") << "TSonucForm" << "Sonuc Alanını Boş Bırakamazsınız..";
+    QTest::newRow("staff") << "TElemanForm"
+                           << "Servis Elemanı Adını Boş Bırakamazsınız..";
+    QTest::newRow("problem") << "TSorunForm"
+                             << "Sorun Alanını Boş Bırakamazsınız..";
+    QTest::newRow("result") << "TSonucForm"
+                            << "Sonuc Alanını Boş Bırakamazsınız..";
 }
 
 void TestTanimForm::emptyInputWarning()

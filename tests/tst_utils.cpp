@@ -34,12 +34,12 @@ namespace {
 // Counts the key presses and releases that reach a widget and their texts.
 class KeyRecorder : public QObject
 {
-  public:
+public:
     int presses = 0;
     int releases = 0;
     QString texts;
 
-  protected:
+protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::KeyPress) {
@@ -63,7 +63,7 @@ class TestUtils : public QObject
 {
     Q_OBJECT
 
-  private slots:
+private slots:
     void initTestCase();
 
     void captionAndTitle();
@@ -187,20 +187,14 @@ void TestUtils::dayNameTr_data()
     QTest::addColumn<QDate>("date");
     QTest::addColumn<QString>("mixed");
     QTest::addColumn<QString>("upper");
-    QTest::newRow("Sunday 1 Jan 2023")
-        << QDate(2023, 1, 1) << QStringLiteral("Pazar") << QStringLiteral("PAZAR");
-    QTest::newRow("Monday") << QDate(2023, 1, 2) << QStringLiteral("Pazartesi")
-                            << QStringLiteral("PAZARTESİ");
+    QTest::newRow("Sunday 1 Jan 2023") << QDate(2023, 1, 1) << QStringLiteral("Pazar") << QStringLiteral("PAZAR");
+    QTest::newRow("Monday") << QDate(2023, 1, 2) << QStringLiteral("Pazartesi") << QStringLiteral("PAZARTESİ");
     QTest::newRow("Tuesday") << QDate(2023, 1, 3) << QStringLiteral("Salı") << QStringLiteral("SALI");
-    QTest::newRow("Wednesday") << QDate(2023, 1, 4) << QStringLiteral("Çarşamba")
-                               << QStringLiteral("ÇARŞAMBA");
-    QTest::newRow("Thursday") << QDate(2023, 1, 5) << QStringLiteral("Perşembe")
-                              << QStringLiteral("PERŞEMBE");
+    QTest::newRow("Wednesday") << QDate(2023, 1, 4) << QStringLiteral("Çarşamba") << QStringLiteral("ÇARŞAMBA");
+    QTest::newRow("Thursday") << QDate(2023, 1, 5) << QStringLiteral("Perşembe") << QStringLiteral("PERŞEMBE");
     QTest::newRow("Friday") << QDate(2023, 1, 6) << QStringLiteral("Cuma") << QStringLiteral("CUMA");
-    QTest::newRow("Saturday") << QDate(2023, 1, 7) << QStringLiteral("Cumartesi")
-                              << QStringLiteral("CUMARTESİ");
-    QTest::newRow("5 March 2008") << QDate(2008, 3, 5) << QStringLiteral("Çarşamba")
-                                  << QStringLiteral("ÇARŞAMBA");
+    QTest::newRow("Saturday") << QDate(2023, 1, 7) << QStringLiteral("Cumartesi") << QStringLiteral("CUMARTESİ");
+    QTest::newRow("5 March 2008") << QDate(2008, 3, 5) << QStringLiteral("Çarşamba") << QStringLiteral("ÇARŞAMBA");
     QTest::newRow("empty date of 30.12.1899")
         << QDate(1899, 12, 30) << QStringLiteral("Cumartesi") << QStringLiteral("CUMARTESİ");
     QTest::newRow("invalid") << QDate() << QString() << QString();

@@ -52,7 +52,8 @@ QList<CellCase> cellCases()
 {
     return {
         {"text", QStringLiteral("Servis"), QStringLiteral("Servis")},
-        {"turkish letters", QStringLiteral("ŞEYMA ĞÜLÜŞ İĞNE ıi çÇ öÖ üÜ"), QStringLiteral("ŞEYMA ĞÜLÜŞ İĞNE ıi çÇ öÖ üÜ")},
+        {"turkish letters", QStringLiteral("ŞEYMA ĞÜLÜŞ İĞNE ıi çÇ öÖ üÜ"),
+         QStringLiteral("ŞEYMA ĞÜLÜŞ İĞNE ıi çÇ öÖ üÜ")},
         {"markup characters", QStringLiteral("<b>a & \"b\" 'c'</b>"), QStringLiteral("<b>a & \"b\" 'c'</b>")},
         {"integer", 42, QStringLiteral("42")},
         {"negative long integer", qlonglong(-70000), QStringLiteral("-70000")},
@@ -68,7 +69,8 @@ QList<CellCase> cellCases()
         {"memo of 1000 characters", longText(1000, QStringLiteral("Arıza: ekran görüntü vermiyor; ")),
          longText(1000, QStringLiteral("Arıza: ekran görüntü vermiyor; "))},
         {"16-bit text over a record", longText(6000, QStringLiteral("şğı-")), longText(6000, QStringLiteral("şğı-"))},
-        {"8-bit text over a record", longText(9000, QStringLiteral("abcçöü ")), longText(9000, QStringLiteral("abcçöü "))},
+        {"8-bit text over a record", longText(9000, QStringLiteral("abcçöü ")),
+         longText(9000, QStringLiteral("abcçöü "))},
         {"repeated text", QStringLiteral("Servis"), QStringLiteral("Servis")},
         {"yes", true, QStringLiteral("Evet")},
         {"null", QVariant(), QString()},
@@ -99,8 +101,9 @@ private slots:
         for (const CellCase& c : cellCases())
             w.addRow({QString::fromUtf8(c.label), c.value});
         using K = XlsWriter::Kind;
-        w.addSheet(QStringLiteral("Türler"), {QStringLiteral("Metin"), QStringLiteral("Sayı"), QStringLiteral("Tutar"),
-                                               QStringLiteral("Tarih"), QStringLiteral("Oto")},
+        w.addSheet(QStringLiteral("Türler"),
+                   {QStringLiteral("Metin"), QStringLiteral("Sayı"), QStringLiteral("Tutar"), QStringLiteral("Tarih"),
+                    QStringLiteral("Oto")},
                    {K::Text, K::Number, K::Amount, K::Date});
         w.addRow({5321234567LL, 1234.5, 1000, QDateTime(QDate(2024, 3, 5), QTime(9, 5)), 7});
         w.addRow({QDate(2024, 3, 5), QStringLiteral("yok"), 0.5, QStringLiteral("05.03.2024"), 2.25});
@@ -172,7 +175,8 @@ private slots:
     void titlesBoldNumbersAsNumbers()
     {
         XlsWriter w;
-        w.addSheet(QStringLiteral("Biçim"), {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih")});
+        w.addSheet(QStringLiteral("Biçim"),
+                   {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih")});
         w.addRow({QStringLiteral("veri"), 1234.5, QDate(2024, 3, 5)});
         w.addRow({QStringLiteral("kalın"), 2, QDateTime(QDate(2024, 3, 5), QTime(14, 30))}, true);
         const QString path = dir_.filePath(QStringLiteral("bicim.xls"));
@@ -182,15 +186,19 @@ private slots:
         QVERIFY2(ConvertWorkbook(path, QStringLiteral("html"), &html, &error), qPrintable(error));
         const QString text = QString::fromUtf8(html);
         auto cellOf = [&text](const QString& shown) {
-            const QRegularExpression re(QStringLiteral("<td([^>]*)>(<[^>]*>)*") + QRegularExpression::escape(shown) + QStringLiteral("<"));
+            const QRegularExpression re(QStringLiteral("<td([^>]*)>(<[^>]*>)*") + QRegularExpression::escape(shown) +
+                                        QStringLiteral("<"));
             const auto m = re.match(text);
             return m.hasMatch() ? m.captured(0) : QString();
         };
-        for (const QString& title : {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih"), QStringLiteral("kalın")})
-            QVERIFY2(cellOf(title).contains(QStringLiteral("<b>")), qPrintable(title + QLatin1Char(' ') + cellOf(title)));
+        for (const QString& title :
+             {QStringLiteral("Başlık"), QStringLiteral("Tutar"), QStringLiteral("Tarih"), QStringLiteral("kalın")})
+            QVERIFY2(cellOf(title).contains(QStringLiteral("<b>")),
+                     qPrintable(title + QLatin1Char(' ') + cellOf(title)));
         QVERIFY(!cellOf(QStringLiteral("veri")).isEmpty());
         QVERIFY(!cellOf(QStringLiteral("veri")).contains(QStringLiteral("<b>")));
-        QVERIFY2(cellOf(QStringLiteral("1,234.50")).contains(QStringLiteral("sdval=\"1234.5\"")), qPrintable(cellOf(QStringLiteral("1,234.50"))));
+        QVERIFY2(cellOf(QStringLiteral("1,234.50")).contains(QStringLiteral("sdval=\"1234.5\"")),
+                 qPrintable(cellOf(QStringLiteral("1,234.50"))));
         QVERIFY(cellOf(QStringLiteral("05.03.2024")).contains(QStringLiteral("sdval=\"45356\"")));
         QVERIFY(cellOf(QStringLiteral("05.03.2024 14:30")).contains(QStringLiteral("sdval=\"45356.6041666667\"")));
         QVERIFY(cellOf(QStringLiteral("05.03.2024 14:30")).contains(QStringLiteral("<b>")));
@@ -229,7 +237,8 @@ private slots:
                 const QStringList& row = s.rows[r];
                 if (row.size() != 3 || row[0] != QString::number(expected) ||
                     row[1] != QStringLiteral("Müşteri Şahin %1").arg(expected))
-                    QFAIL(qPrintable(QStringLiteral("row %1 of %2 is %3").arg(r).arg(s.name, row.join(QLatin1Char('|')))));
+                    QFAIL(qPrintable(
+                        QStringLiteral("row %1 of %2 is %3").arg(r).arg(s.name, row.join(QLatin1Char('|')))));
             }
         }
         QCOMPARE(expected - 1, total);
@@ -243,12 +252,10 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("forbidden characters")
             << QStringList{QStringLiteral("a/b:c[1]*?")} << QStringList{QStringLiteral("a_b_c_1___")};
-        QTest::newRow("same name twice")
-            << QStringList{QStringLiteral("Servis"), QStringLiteral("servis")}
-            << QStringList{QStringLiteral("Servis"), QStringLiteral("servis (2)")};
-        QTest::newRow("too long")
-            << QStringList{QStringLiteral("Müşteri Raporları Aralık Dönemi Listesi")}
-            << QStringList{QStringLiteral("Müşteri Raporları Aralık Dönemi")};
+        QTest::newRow("same name twice") << QStringList{QStringLiteral("Servis"), QStringLiteral("servis")}
+                                         << QStringList{QStringLiteral("Servis"), QStringLiteral("servis (2)")};
+        QTest::newRow("too long") << QStringList{QStringLiteral("Müşteri Raporları Aralık Dönemi Listesi")}
+                                  << QStringList{QStringLiteral("Müşteri Raporları Aralık Dönemi")};
         QTest::newRow("empty") << QStringList{QString()} << QStringList{QStringLiteral("Sayfa1")};
     }
 
@@ -374,8 +381,9 @@ private slots:
             for (int c = 0; c < expected[r].size(); ++c)
                 QCOMPARE(cell(sheets[0], r, c), expected[r][c]);
 
-        QVERIFY_THROWS_EXCEPTION(XlsError, ExportDataSetXls(q, {{QStringLiteral("YOK_BOYLE"), QString()}}, QStringLiteral("X"),
-                                                            dir_.filePath(QStringLiteral("hata.xls"))));
+        QVERIFY_THROWS_EXCEPTION(XlsError,
+                                 ExportDataSetXls(q, {{QStringLiteral("YOK_BOYLE"), QString()}}, QStringLiteral("X"),
+                                                  dir_.filePath(QStringLiteral("hata.xls"))));
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("hata.xls"))));
     }
 };

@@ -16,44 +16,47 @@ namespace {
 const QStringList kStaff = {QStringLiteral("AHMET YILMAZ"), QStringLiteral("MEHMET KAYA"),
                             QStringLiteral("AYŞE DEMİR"),   QStringLiteral("MUSTAFA ÇELİK"),
                             QStringLiteral("EMRE ŞAHİN"),   QStringLiteral("ZEYNEP ÖZTÜRK")};
-const QStringList kProblems = {QStringLiteral("BİLGİSAYAR AÇILMIYOR"), QStringLiteral("YAZICI ARIZASI"),
-                               QStringLiteral("İNTERNET BAĞLANTISI YOK"), QStringLiteral("VİRÜS TEMİZLİĞİ"),
-                               QStringLiteral("FORMAT VE KURULUM"),     QStringLiteral("AĞ KURULUMU"),
+const QStringList kProblems = {QStringLiteral("BİLGİSAYAR AÇILMIYOR"),     QStringLiteral("YAZICI ARIZASI"),
+                               QStringLiteral("İNTERNET BAĞLANTISI YOK"),  QStringLiteral("VİRÜS TEMİZLİĞİ"),
+                               QStringLiteral("FORMAT VE KURULUM"),        QStringLiteral("AĞ KURULUMU"),
                                QStringLiteral("MONİTÖR GÖRÜNTÜ VERMİYOR"), QStringLiteral("KLAVYE / FARE ARIZASI"),
-                               QStringLiteral("PROGRAM KURULUMU"),      QStringLiteral("VERİ KURTARMA"),
-                               QStringLiteral("YAVAŞ ÇALIŞIYOR"),       QStringLiteral("UPS ARIZASI")};
-const QStringList kResults = {QStringLiteral("PARÇA DEĞİŞTİ"), QStringLiteral("YAZILIM GÜNCELLENDİ"),
+                               QStringLiteral("PROGRAM KURULUMU"),         QStringLiteral("VERİ KURTARMA"),
+                               QStringLiteral("YAVAŞ ÇALIŞIYOR"),          QStringLiteral("UPS ARIZASI")};
+const QStringList kResults = {QStringLiteral("PARÇA DEĞİŞTİ"),   QStringLiteral("YAZILIM GÜNCELLENDİ"),
                               QStringLiteral("KABLO YENİLENDİ"), QStringLiteral("FORMAT ATILDI"),
-                              QStringLiteral("AYAR YAPILDI"),   QStringLiteral("ATÖLYEYE ALINDI")};
-const QStringList kFirst = {QStringLiteral("ALİ"),    QStringLiteral("VELİ"),   QStringLiteral("HASAN"),
-                            QStringLiteral("HÜSEYİN"), QStringLiteral("İBRAHİM"), QStringLiteral("FATMA"),
-                            QStringLiteral("EMİNE"),  QStringLiteral("HATİCE"), QStringLiteral("MURAT"),
-                            QStringLiteral("ÖMER"),   QStringLiteral("ŞÜKRÜ"),  QStringLiteral("GÜLŞEN"),
-                            QStringLiteral("ÇAĞLA"),  QStringLiteral("İSMAİL"), QStringLiteral("OSMAN"),
-                            QStringLiteral("SEDA"),   QStringLiteral("BURAK"),  QStringLiteral("CEREN"),
-                            QStringLiteral("KEMAL"),  QStringLiteral("ÖZLEM")};
-const QStringList kLast = {QStringLiteral("YILDIZ"), QStringLiteral("AYDIN"),   QStringLiteral("ÖZDEMİR"),
-                           QStringLiteral("ARSLAN"), QStringLiteral("DOĞAN"),   QStringLiteral("KILIÇ"),
-                           QStringLiteral("ASLAN"),  QStringLiteral("ÇETİN"),   QStringLiteral("KARA"),
-                           QStringLiteral("KOÇ"),    QStringLiteral("KURT"),    QStringLiteral("ÖZKAN"),
-                           QStringLiteral("ŞİMŞEK"), QStringLiteral("POLAT"),   QStringLiteral("ERDOĞAN"),
-                           QStringLiteral("GÜNEŞ"),  QStringLiteral("AKSOY"),   QStringLiteral("TAŞ")};
-const QStringList kCompanies = {QStringLiteral("ANKA MUHASEBE LTD."),   QStringLiteral("ÇINAR ECZANESİ"),
-                                QStringLiteral("GÜVEN İNŞAAT A.Ş."),    QStringLiteral("YEŞİL VADİ OTELİ"),
-                                QStringLiteral("ŞAHİN MATBAACILIK"),   QStringLiteral("ÖZGÜR HUKUK BÜROSU"),
-                                QStringLiteral("DERİN DİŞ KLİNİĞİ"),   QStringLiteral("KARTAL LOJİSTİK"),
-                                QStringLiteral("İPEK TEKSTİL"),        QStringLiteral("BEREKET GIDA PAZARI")};
-const QStringList kStreets = {QStringLiteral("ATATÜRK BULVARI"), QStringLiteral("CUMHURİYET CAD."),
-                              QStringLiteral("İSTİKLAL CAD."),   QStringLiteral("GÜLER SOK."),
-                              QStringLiteral("ÇANKAYA CAD."),    QStringLiteral("MİTHATPAŞA CAD."),
+                              QStringLiteral("AYAR YAPILDI"),    QStringLiteral("ATÖLYEYE ALINDI")};
+const QStringList kFirst = {
+    QStringLiteral("ALİ"),     QStringLiteral("VELİ"),   QStringLiteral("HASAN"), QStringLiteral("HÜSEYİN"),
+    QStringLiteral("İBRAHİM"), QStringLiteral("FATMA"),  QStringLiteral("EMİNE"), QStringLiteral("HATİCE"),
+    QStringLiteral("MURAT"),   QStringLiteral("ÖMER"),   QStringLiteral("ŞÜKRÜ"), QStringLiteral("GÜLŞEN"),
+    QStringLiteral("ÇAĞLA"),   QStringLiteral("İSMAİL"), QStringLiteral("OSMAN"), QStringLiteral("SEDA"),
+    QStringLiteral("BURAK"),   QStringLiteral("CEREN"),  QStringLiteral("KEMAL"), QStringLiteral("ÖZLEM")};
+const QStringList kLast = {QStringLiteral("YILDIZ"), QStringLiteral("AYDIN"), QStringLiteral("ÖZDEMİR"),
+                           QStringLiteral("ARSLAN"), QStringLiteral("DOĞAN"), QStringLiteral("KILIÇ"),
+                           QStringLiteral("ASLAN"),  QStringLiteral("ÇETİN"), QStringLiteral("KARA"),
+                           QStringLiteral("KOÇ"),    QStringLiteral("KURT"),  QStringLiteral("ÖZKAN"),
+                           QStringLiteral("ŞİMŞEK"), QStringLiteral("POLAT"), QStringLiteral("ERDOĞAN"),
+                           QStringLiteral("GÜNEŞ"),  QStringLiteral("AKSOY"), QStringLiteral("TAŞ")};
+const QStringList kCompanies = {QStringLiteral("ANKA MUHASEBE LTD."), QStringLiteral("ÇINAR ECZANESİ"),
+                                QStringLiteral("GÜVEN İNŞAAT A.Ş."),  QStringLiteral("YEŞİL VADİ OTELİ"),
+                                QStringLiteral("ŞAHİN MATBAACILIK"),  QStringLiteral("ÖZGÜR HUKUK BÜROSU"),
+                                QStringLiteral("DERİN DİŞ KLİNİĞİ"),  QStringLiteral("KARTAL LOJİSTİK"),
+                                QStringLiteral("İPEK TEKSTİL"),       QStringLiteral("BEREKET GIDA PAZARI")};
+const QStringList kStreets = {QStringLiteral("ATATÜRK BULVARI"),     QStringLiteral("CUMHURİYET CAD."),
+                              QStringLiteral("İSTİKLAL CAD."),       QStringLiteral("GÜLER SOK."),
+                              QStringLiteral("ÇANKAYA CAD."),        QStringLiteral("MİTHATPAŞA CAD."),
                               QStringLiteral("ÖRNEK MAH. 12. SOK."), QStringLiteral("ŞEHİT ADİL CAD.")};
 const QStringList kTowns = {QStringLiteral("KIZILAY / ANKARA"),   QStringLiteral("ÇANKAYA / ANKARA"),
                             QStringLiteral("KEÇİÖREN / ANKARA"),  QStringLiteral("YENİMAHALLE / ANKARA"),
                             QStringLiteral("ETİMESGUT / ANKARA"), QStringLiteral("SİNCAN / ANKARA")};
-const QStringList kParts = {QStringLiteral("GÜÇ KAYNAĞI 450W"), QStringLiteral("8 GB DDR4 BELLEK"),
-                            QStringLiteral("240 GB SSD"),       QStringLiteral("KLAVYE"),
-                            QStringLiteral("TONER"),            QStringLiteral("AKÜ 12V 7AH"),
-                            QStringLiteral("FAN"),              QStringLiteral("DATA KABLOSU")};
+const QStringList kParts = {QStringLiteral("GÜÇ KAYNAĞI 450W"),
+                            QStringLiteral("8 GB DDR4 BELLEK"),
+                            QStringLiteral("240 GB SSD"),
+                            QStringLiteral("KLAVYE"),
+                            QStringLiteral("TONER"),
+                            QStringLiteral("AKÜ 12V 7AH"),
+                            QStringLiteral("FAN"),
+                            QStringLiteral("DATA KABLOSU")};
 const QStringList kBrands = {QStringLiteral("KINGSTON"), QStringLiteral("SAMSUNG"), QStringLiteral("HP"),
                              QStringLiteral("LOGITECH"), QStringLiteral("INFORM"),  QStringLiteral("CORSAIR")};
 
@@ -131,23 +134,24 @@ struct Customer
 };
 
 const QStringList kServisCols = {
-    QStringLiteral("CARI_ID"), QStringLiteral("CARI_KODU"), QStringLiteral("ADI"), QStringLiteral("SOYADI"),
-    QStringLiteral("TELEFON"), QStringLiteral("ADRES"), QStringLiteral("SERVIS_SAYSIS"), QStringLiteral("SORUN"),
-    QStringLiteral("SAAT"), QStringLiteral("SONUC"), QStringLiteral("ACIKLAMA"), QStringLiteral("TARIH"),
-    QStringLiteral("KAYIT_ZAMANI"), QStringLiteral("DURUM"), QStringLiteral("SERVIS_ELAMANI"),
-    QStringLiteral("DEVIR_TARIHI"), QStringLiteral("SON_TARIH"), QStringLiteral("SERVIS_EKLEYEN")};
+    QStringLiteral("CARI_ID"),       QStringLiteral("CARI_KODU"), QStringLiteral("ADI"),
+    QStringLiteral("SOYADI"),        QStringLiteral("TELEFON"),   QStringLiteral("ADRES"),
+    QStringLiteral("SERVIS_SAYSIS"), QStringLiteral("SORUN"),     QStringLiteral("SAAT"),
+    QStringLiteral("SONUC"),         QStringLiteral("ACIKLAMA"),  QStringLiteral("TARIH"),
+    QStringLiteral("KAYIT_ZAMANI"),  QStringLiteral("DURUM"),     QStringLiteral("SERVIS_ELAMANI"),
+    QStringLiteral("DEVIR_TARIHI"),  QStringLiteral("SON_TARIH"), QStringLiteral("SERVIS_EKLEYEN")};
 
 const QDateTime kEmptyDate(QDate(1899, 12, 30), QTime(0, 0));
 
 QStringList teknikCols()
 {
-    QStringList c = {QStringLiteral("CARI_ID"), QStringLiteral("FORM_NO"), QStringLiteral("CARI_KODU"),
-                     QStringLiteral("ADI"), QStringLiteral("SOYADI"), QStringLiteral("TELEFON"),
-                     QStringLiteral("ADRES"), QStringLiteral("VARGI_DAIRESI_NO"), QStringLiteral("TARIH"),
-                     QStringLiteral("SAAT"), QStringLiteral("DURUMU"), QStringLiteral("URUN"),
-                     QStringLiteral("DIGER_URUN"), QStringLiteral("GETIREN"), QStringLiteral("TESLIM_ALAN"),
-                     QStringLiteral("SERVIS_TANIMI"), QStringLiteral("ARIZANIN_TANIMI"),
-                     QStringLiteral("YAPILAN_ISIN_TANIMI")};
+    QStringList c = {
+        QStringLiteral("CARI_ID"),       QStringLiteral("FORM_NO"),          QStringLiteral("CARI_KODU"),
+        QStringLiteral("ADI"),           QStringLiteral("SOYADI"),           QStringLiteral("TELEFON"),
+        QStringLiteral("ADRES"),         QStringLiteral("VARGI_DAIRESI_NO"), QStringLiteral("TARIH"),
+        QStringLiteral("SAAT"),          QStringLiteral("DURUMU"),           QStringLiteral("URUN"),
+        QStringLiteral("DIGER_URUN"),    QStringLiteral("GETIREN"),          QStringLiteral("TESLIM_ALAN"),
+        QStringLiteral("SERVIS_TANIMI"), QStringLiteral("ARIZANIN_TANIMI"),  QStringLiteral("YAPILAN_ISIN_TANIMI")};
     for (const char* k : {"YURUN", "YMARKA", "YADET", "YBIRIM", "YTUTAR"})
         for (int i = 1; i <= 5; ++i)
             c << QStringLiteral("%1%2").arg(QLatin1String(k)).arg(i);
@@ -162,10 +166,11 @@ QVector<QVariant> teknikRow(Rng& r, const Customer& c, int formNo, const QDate& 
     QVector<QVariant> v;
     const int sonuc = r.between(0, 6);
     v << c.id << formNo << c.code << c.name << c.surname << c.tel << c.address
-      << (r.chance(0.3) ? QVariant(QStringLiteral("ÇANKAYA V.D. / %1").arg(r.between(1000000, 9999999)))
-                        : QVariant())
+      << (r.chance(0.3) ? QVariant(QStringLiteral("ÇANKAYA V.D. / %1").arg(r.between(1000000, 9999999))) : QVariant())
       << QDateTime(day, QTime(0, 0))
-      << QStringLiteral("%1:%2").arg(r.between(9, 18), 2, 10, QLatin1Char('0')).arg(r.between(0, 59), 2, 10, QLatin1Char('0'))
+      << QStringLiteral("%1:%2")
+             .arg(r.between(9, 18), 2, 10, QLatin1Char('0'))
+             .arg(r.between(0, 59), 2, 10, QLatin1Char('0'))
       << r.between(0, 3) << QString::number(r.between(1, 255))
       << (r.chance(0.2) ? QVariant(QStringLiteral("ÇANTA, ŞARJ ALETİ")) : QVariant())
       << r.pick(kFirst) + QLatin1Char(' ') + r.pick(kLast) << r.pick(kStaff)
@@ -238,8 +243,8 @@ void FillDemo(fb::Connection& con, unsigned seed)
             }
             c.tel = phone(r);
             c.address = address(r);
-            c.id = ins.insert({c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname), c.tel,
-                               c.address, 0, kEmptyDate});
+            c.id = ins.insert({c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname), c.tel, c.address,
+                               0, kEmptyDate});
             customers.push_back(c);
         }
     }
@@ -263,11 +268,17 @@ void FillDemo(fb::Connection& con, unsigned seed)
                 state = QString::number(r.chance(0.5) ? 1 : r.between(3, 5));
             else {
                 const int p = r.between(0, 99);
-                state = p < 55 ? QStringLiteral("3") : p < 67 ? QStringLiteral("4") : p < 75 ? QStringLiteral("2")
-                      : p < 90 ? QStringLiteral("6") : p < 95 ? QStringLiteral("5") : QStringLiteral("1");
+                state = p < 55   ? QStringLiteral("3")
+                        : p < 67 ? QStringLiteral("4")
+                        : p < 75 ? QStringLiteral("2")
+                        : p < 90 ? QStringLiteral("6")
+                        : p < 95 ? QStringLiteral("5")
+                                 : QStringLiteral("1");
             }
             const QString problem = r.pick(kProblems);
-            const QString time = QStringLiteral("%1:%2").arg(r.between(9, 17), 2, 10, QLatin1Char('0')).arg(r.chance(0.5) ? 0 : 30, 2, 10, QLatin1Char('0'));
+            const QString time = QStringLiteral("%1:%2")
+                                     .arg(r.between(9, 17), 2, 10, QLatin1Char('0'))
+                                     .arg(r.chance(0.5) ? 0 : 30, 2, 10, QLatin1Char('0'));
             const QDateTime entered(day.addDays(-r.between(0, 2)), QTime(r.between(8, 18), r.between(0, 59)));
             const QString staff = staffFor(r);
             QVariant result;
@@ -297,9 +308,8 @@ void FillDemo(fb::Connection& con, unsigned seed)
                 // The waiting copy on the new date; copies do not count.
                 calls.insert({c.id, c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname), c.tel,
                               c.address, c.calls - 1, problem, time, QVariant(), QVariant(),
-                              QDateTime(copyDay, QTime(0, 0)),
-                              QDateTime(copyDay, QTime(8, 30)), QStringLiteral("1"), staff, QVariant(), prev,
-                              r.pick(kStaff)});
+                              QDateTime(copyDay, QTime(0, 0)), QDateTime(copyDay, QTime(8, 30)), QStringLiteral("1"),
+                              staff, QVariant(), prev, r.pick(kStaff)});
             }
         }
     }
@@ -371,8 +381,8 @@ void FillSynthetic(fb::Connection& con, int customerCount, int callCount, int re
         for (int i = 0; i < callCount && !customers.empty(); ++i) {
             Customer& c = customers[r.between(0, static_cast<int>(customers.size()) - 1)];
             const QDate day = today.addDays(days[i]);
-            QString state = days[i] > -7 ? QString::number(r.between(1, 5))
-                                         : QString::number(r.chance(0.8) ? 3 : r.between(2, 4));
+            QString state =
+                days[i] > -7 ? QString::number(r.between(1, 5)) : QString::number(r.chance(0.8) ? 3 : r.between(2, 4));
             calls.insert({c.id, c.code, c.name, c.surname, c.tel, QVariant(), c.calls, r.pick(kProblems),
                           QStringLiteral("10:00"),
                           state == QLatin1String("3") ? QVariant(r.pick(kResults)) : QVariant(), QVariant(),

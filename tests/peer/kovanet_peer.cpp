@@ -51,9 +51,8 @@ int main(int argc, char** argv)
             if (!ds)
                 return 2;
             ds->Open();
-            QObject::connect(ds, &TDataSet::RowsReset, [ds] {
-                say(QStringLiteral("ROWS %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds)));
-            });
+            QObject::connect(ds, &TDataSet::RowsReset,
+                             [ds] { say(QStringLiteral("ROWS %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds))); });
             QObject::connect(dm.MesajAl, &fb::EventListener::eventAlert, [](const QString& name, int count) {
                 say(QStringLiteral("EVENT %1 %2").arg(name).arg(count));
             });

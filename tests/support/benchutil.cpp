@@ -3,9 +3,9 @@
 #include "data/fb.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTextStream>
 

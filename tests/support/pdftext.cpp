@@ -102,7 +102,8 @@ QHash<uint, QString> readCMap(const QByteArray& cmap)
 
 int ref(const QByteArray& dict, const char* key)
 {
-    const QRegularExpression re(QStringLiteral("%1\\s+(\\d+)\\s+0\\s+R").arg(QRegularExpression::escape(QString::fromLatin1(key))));
+    const QRegularExpression re(
+        QStringLiteral("%1\\s+(\\d+)\\s+0\\s+R").arg(QRegularExpression::escape(QString::fromLatin1(key))));
     const auto m = re.match(QString::fromLatin1(dict));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }

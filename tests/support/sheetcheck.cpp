@@ -72,8 +72,8 @@ QList<QStringList> ParseCsv(const QString& text)
 namespace {
 
 // Runs one conversion into the folder out; the output log in *log.
-bool runLibreOffice(const QString& path, const QString& convertTo, const QString& work, const QString& out, QString* log,
-                    QString* error, int timeoutSeconds)
+bool runLibreOffice(const QString& path, const QString& convertTo, const QString& work, const QString& out,
+                    QString* log, QString* error, int timeoutSeconds)
 {
     const QString program = LibreOfficeProgram();
     if (program.isEmpty()) {
@@ -108,7 +108,8 @@ bool runLibreOffice(const QString& path, const QString& convertTo, const QString
 
 } // namespace
 
-bool ConvertWorkbook(const QString& path, const QString& format, QByteArray* content, QString* error, int timeoutSeconds)
+bool ConvertWorkbook(const QString& path, const QString& format, QByteArray* content, QString* error,
+                     int timeoutSeconds)
 {
     QTemporaryDir work;
     if (!work.isValid()) {
@@ -140,7 +141,8 @@ bool ReadWorkbook(const QString& path, QList<SheetText>* sheets, QString* error,
     QString log;
     // Separator, quote, UTF-8, first line, -, -, don't quote all, -, cells as
     // shown, no formulas, keep blanks, every sheet.
-    if (!runLibreOffice(path, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
+    if (!runLibreOffice(path,
+                        QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"),
                         work.path(), out, &log, error, timeoutSeconds))
         return false;
     // "Writing sheet <name> -> <file>" per sheet, in workbook order.

@@ -8,7 +8,7 @@
 
 struct SheetText
 {
-    QString name;             // the sheet's name
+    QString name;            // the sheet's name
     QList<QStringList> rows; // cell texts, trailing empty cells kept as CSV gives them
 };
 
