@@ -2,7 +2,7 @@
 #include "app/acilform.h"
 #include "app/anaform.h"
 
-#include "common/utils.h"
+#include "common/core/utils.h"
 #include "data/dm.h"
 #include "data/fb.h"
 

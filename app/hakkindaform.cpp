@@ -2,7 +2,7 @@
 
 #include "app/resimler.h"
 #include "app/windows.h"
-#include "common/version.h"
+#include "common/core/version.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEnterEvent>

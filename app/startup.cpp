@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "common/inifile.h"
+#include "common/core/inifile.h"
 
 #include <QDir>
 

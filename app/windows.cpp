@@ -1,6 +1,6 @@
 #include "app/windows.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 #include <QDesktopServices>
 #include <QDialog>

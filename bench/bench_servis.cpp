@@ -5,9 +5,9 @@
 //
 //   bench_servis [CUSTOMERS CALLS]     (default 100000 300000)
 #include "benchutil.h"
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "servicecalls/devir.h"

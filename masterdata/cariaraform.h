@@ -4,7 +4,7 @@
 // first customer whose column begins with the text or narrowing the list to
 // the customers whose column contains it. The chosen customer's OTOMATIK is
 // handed back in ChosenCustomerId.
-#include "common/searchform.h"
+#include "common/ui/searchform.h"
 
 #include <QDialog>
 #include <QString>

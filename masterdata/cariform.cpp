@@ -1,8 +1,8 @@
 #include "masterdata/cariform.h"
 
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
 

@@ -3,7 +3,7 @@
 // deleted, one customer at a time over the data module's CariTb. A saved
 // customer's code cannot be changed here (calls and requests carry copies of
 // it); the customer code change does that.
-#include "common/recordform.h"
+#include "common/ui/recordform.h"
 
 class QLCDNumber;
 class QLabel;

@@ -2,7 +2,7 @@
 // The definition lists: staff, problem types and result types. One window over
 // a different table each: an input for the current entry and the list of all
 // entries under it.
-#include "common/recordform.h"
+#include "common/ui/recordform.h"
 
 class QLabel;
 class TDBEdit;

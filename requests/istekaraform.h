@@ -5,7 +5,7 @@
 // begins with the text (the form number matching whole) or narrowing the list
 // to the requests whose column contains it. The chosen request's OTOMATIK is
 // handed back in ChosenRequestId.
-#include "common/searchform.h"
+#include "common/ui/searchform.h"
 
 #include <QDialog>
 #include <QString>

@@ -20,7 +20,7 @@
 
 #include <functional>
 
-#include "common/reportengine.h"
+#include "common/report/reportengine.h"
 
 class QWidget;
 

@@ -6,7 +6,7 @@
 // request is handed back or shipped. Line totals and the grand total are
 // computed here as the amounts are typed; printing, the request search and the
 // free report are opened from the command row.
-#include "common/recordform.h"
+#include "common/ui/recordform.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
 #include "servicecalls/elemansecform.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 
 #include <QHBoxLayout>

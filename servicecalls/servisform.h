@@ -1,7 +1,7 @@
 #pragma once
 // The service call window: the calls of one working day, the entry and
 // editing of calls, their states, and the carry-over commands of the list.
-#include "common/recordform.h"
+#include "common/ui/recordform.h"
 
 #include <QDate>
 

@@ -3,13 +3,13 @@
 // narrowing, and what is handed back.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
-#include "common/placement.h"
-#include "common/utils.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
+#include "common/core/utils.h"
 #include "data/dm.h"
-#include "data/win1254.h"
+#include "common/core/win1254.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "modal.h"

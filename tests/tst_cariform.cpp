@@ -2,10 +2,10 @@
 // the save rules, the code of a saved customer, the search and the delete.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
-#include "common/placement.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"

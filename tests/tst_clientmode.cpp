@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "app/acilform.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "data/dbcreate.h"
 #include "data/dm.h"
 #include "data/fb.h"

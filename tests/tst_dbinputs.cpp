@@ -2,9 +2,9 @@
 // they refuse bad input.
 #include <QtTest>
 
-#include "common/dbinputs.h"
-#include "common/keyrules.h"
-#include "common/messages.h"
+#include "common/ui/dbinputs.h"
+#include "common/ui/keyrules.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "testdb.h"

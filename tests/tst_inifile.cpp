@@ -1,7 +1,7 @@
 // IniFile: plain [Section] and Key=Value lines, verbatim Turkish section names,
 // case-insensitive look-up, order kept, UTF-8 written, Windows-1254 accepted,
 // the integer rules of "Server.ini", and failures that are returned.
-#include "common/inifile.h"
+#include "common/core/inifile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // handed back.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
-#include "common/placement.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "modal.h"

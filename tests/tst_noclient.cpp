@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "app/application.h"
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fbapi.h"
 #include "testdb.h"

@@ -1,10 +1,10 @@
 // The window placement store in "Ayarlar.ini": save then restore,
 // maximised windows, rectangles off the screen, damaged files and the keeper
 // that restores on show and saves on close.
-#include "common/inifile.h"
-#include "common/messages.h"
-#include "common/placement.h"
-#include "common/utils.h"
+#include "common/core/inifile.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
+#include "common/core/utils.h"
 
 #include <QCloseEvent>
 #include <QDialog>

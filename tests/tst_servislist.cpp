@@ -2,9 +2,9 @@
 // line, the "Rapor" commands with their files, and the missing layout.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/messages.h"
-#include "common/placement.h"
+#include "common/ui/dbcontrols.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "servicecalls/servisform.h"
 #include "sheetcheck.h"

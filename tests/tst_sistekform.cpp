@@ -3,11 +3,11 @@
 // fields, the commands, the keys and the windows it opens.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/dbinputs.h"
-#include "common/handover.h"
-#include "common/messages.h"
-#include "common/placement.h"
+#include "common/ui/dbcontrols.h"
+#include "common/ui/dbinputs.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"

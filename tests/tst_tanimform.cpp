@@ -2,10 +2,10 @@
 // definition lists.
 #include <QtTest>
 
-#include "common/dbcontrols.h"
-#include "common/handover.h"
-#include "common/messages.h"
-#include "common/placement.h"
+#include "common/ui/dbcontrols.h"
+#include "common/core/handover.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "masterdata/tanimform.h"

@@ -1,6 +1,7 @@
 // The spreadsheet writer: workbooks are read back by LibreOffice and compared
 // cell by cell.
-#include "common/xlswriter.h"
+#include "common/core/xlswriter.h"
+#include "common/report/datasetxls.h"
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "sheetcheck.h"

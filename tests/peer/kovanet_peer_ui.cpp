@@ -2,12 +2,12 @@
 // window offscreen and enters calls through it.
 //
 //   kovanet-peer-ui save-calls DB CODE N   N new calls for the customer CODE
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "servicecalls/servisform.h"
 
-#include "common/dbcontrols.h"
+#include "common/ui/dbcontrols.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
-#include "common/reportpreview.h"
+#include "common/report/reportpreview.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 #include <QApplication>
 #include <QDir>

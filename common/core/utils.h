@@ -1,13 +1,9 @@
 #pragma once
-// Common utilities: the shared window caption, date checks and Turkish
-// day and month names, Turkish upper-casing, the focus colouring of inputs, the
-// typing of "000" and the look-up of report layout files.
+// Common utilities without windows: the shared window caption, the program's
+// folder, date checks, Turkish day and month names and Turkish upper-casing.
 #include <QChar>
-#include <QColor>
 #include <QDate>
 #include <QString>
-
-class QWidget;
 
 // The one title-bar text of every window; the main window sets it when shown.
 QString ApplicationCaption();
@@ -45,21 +41,3 @@ QString MonthNameTr(int month, bool upperCase);
 QChar TurkishUpperChar(QChar c);
 // TurkishUpperChar applied to every character.
 QString TurkishUpper(const QString& text);
-
-// Sets the background and text colour of an input control: QLineEdit,
-// QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox (date, date-time, spin,
-// calculator inputs), option groups (a QGroupBox, or a widget hosting a
-// QButtonGroup), and any widget with the dynamic property "kovanetInput" set to
-// true. Other widgets are left unchanged.
-void FocusHighlight(const QColor& background, const QColor& text, QWidget* control);
-// True when FocusHighlight acts on the control.
-bool IsHighlightableInput(const QWidget* control);
-
-// Types "000" into the focused widget: three key presses and releases of "0"
-// with the text "0", processing pending events after each key.
-void TypeTripleZero();
-
-// <ExeDir()>/Raporlar/<name>.fr3 when that file exists; otherwise shows the
-// warning "Rapor Dosyası Bulunamıyor.." (caption ".:: ! ::.") and returns an
-// empty string.
-QString ReportFilePath(const QString& name);

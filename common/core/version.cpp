@@ -1,4 +1,4 @@
-#include "common/version.h"
+#include "common/core/version.h"
 
 #include <QCoreApplication>
 #include <QFile>

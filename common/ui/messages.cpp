@@ -1,6 +1,6 @@
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
-#include "common/utils.h"
+#include "common/core/utils.h"
 
 #include <QAbstractButton>
 #include <QApplication>

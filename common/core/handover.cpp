@@ -1,4 +1,4 @@
-#include "common/handover.h"
+#include "common/core/handover.h"
 
 QString ChosenCustomerId;
 QString NewCustomerRequest;

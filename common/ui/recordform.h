@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include "common/keyrules.h"
+#include "common/ui/keyrules.h"
 #include "data/dataset.h"
 
 class QAbstractButton;

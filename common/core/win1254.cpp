@@ -1,4 +1,4 @@
-#include "data/win1254.h"
+#include "common/core/win1254.h"
 
 #include <array>
 

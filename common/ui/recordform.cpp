@@ -1,9 +1,9 @@
-#include "common/recordform.h"
+#include "common/ui/recordform.h"
 
-#include "common/dbcontrols.h"
-#include "common/messages.h"
-#include "common/placement.h"
-#include "common/utils.h"
+#include "common/ui/dbcontrols.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
+#include "common/core/utils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

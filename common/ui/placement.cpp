@@ -1,8 +1,8 @@
-#include "common/placement.h"
+#include "common/ui/placement.h"
 
-#include "common/inifile.h"
-#include "common/messages.h"
-#include "common/utils.h"
+#include "common/core/inifile.h"
+#include "common/ui/messages.h"
+#include "common/core/utils.h"
 
 #include <QDir>
 #include <QEvent>

@@ -5,7 +5,7 @@
 // leaving the window, whichever way, exactly once.
 #include <QDialog>
 
-#include "common/keyrules.h"
+#include "common/ui/keyrules.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -3,7 +3,7 @@
 // as PDF, HTML or Excel) and the designer (the layout's text beside a live
 // preview, saved back to its file). ShowReportPreview and DesignReport in
 // reportengine.h open them; tests and special callers may build them directly.
-#include "common/reportengine.h"
+#include "common/report/reportengine.h"
 
 #include <QDialog>
 #include <QPrinter>

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QVariant>
 
-#include "common/dbcontrols.h"
+#include "common/ui/dbcontrols.h"
 
 class QAbstractButton;
 class QButtonGroup;

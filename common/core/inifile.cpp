@@ -1,6 +1,6 @@
-#include "common/inifile.h"
+#include "common/core/inifile.h"
 
-#include "data/win1254.h"
+#include "common/core/win1254.h"
 
 #include <QFile>
 #include <QFileInfo>

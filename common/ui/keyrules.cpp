@@ -1,6 +1,7 @@
-#include "common/keyrules.h"
+#include "common/ui/keyrules.h"
 
-#include "common/utils.h"
+#include "common/core/utils.h"
+#include "common/ui/widgetutils.h"
 
 #include <QAbstractButton>
 #include <QApplication>

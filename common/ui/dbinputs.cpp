@@ -1,6 +1,6 @@
-#include "common/dbinputs.h"
+#include "common/ui/dbinputs.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
-#include "common/searchform.h"
+#include "common/ui/searchform.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 #include "data/dataset.h"
 
-#include "common/dbcontrols.h"
-#include "common/recordform.h"
+#include "common/ui/dbcontrols.h"
+#include "common/ui/recordform.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "common/dbcontrols.h"
+#include "common/ui/dbcontrols.h"
 
-#include "common/messages.h"
+#include "common/ui/messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,0 +1,25 @@
+#pragma once
+// Utilities of the windows: the focus colouring of inputs, the typing of "000"
+// and the look-up of report layout files (which warns when one is missing).
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+// Sets the background and text colour of an input control: QLineEdit,
+// QPlainTextEdit, QTextEdit, QComboBox, QAbstractSpinBox (date, date-time, spin,
+// calculator inputs), option groups (a QGroupBox, or a widget hosting a
+// QButtonGroup), and any widget with the dynamic property "kovanetInput" set to
+// true. Other widgets are left unchanged.
+void FocusHighlight(const QColor& background, const QColor& text, QWidget* control);
+// True when FocusHighlight acts on the control.
+bool IsHighlightableInput(const QWidget* control);
+
+// Types "000" into the focused widget: three key presses and releases of "0"
+// with the text "0", processing pending events after each key.
+void TypeTripleZero();
+
+// <ExeDir()>/Raporlar/<name>.fr3 when that file exists; otherwise shows the
+// warning "Rapor Dosyası Bulunamıyor.." (caption ".:: ! ::.") and returns an
+// empty string.
+QString ReportFilePath(const QString& name);
