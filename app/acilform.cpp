@@ -1,9 +1,9 @@
 #include "app/acilform.h"
 #include "app/startup.h"
 
-#include "common/ui/messages.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 
 #include <QApplication>

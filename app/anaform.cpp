@@ -4,10 +4,10 @@
 #include "app/navbar.h"
 #include "app/resimler.h"
 #include "app/windows.h"
-#include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 
 #include <QAction>

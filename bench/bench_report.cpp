@@ -1,9 +1,9 @@
 // Report and spreadsheet speed on a day of 2,000 calls: preview preparation
 // (rendering the call list layout and laying out its pages), PDF output, and the
 // Excel export, each beside a baseline measured in the same run.
-#include "common/report/reportengine.h"
 #include "common/core/utils.h"
 #include "common/core/xlswriter.h"
+#include "common/report/reportengine.h"
 
 #include <QApplication>
 #include <QDate>

@@ -5,8 +5,8 @@
 //
 //   bench_servis [CUSTOMERS CALLS]     (default 100000 300000)
 #include "benchutil.h"
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"

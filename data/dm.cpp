@@ -1,5 +1,7 @@
 #include "data/dm.h"
 
+#include "data/upgrade.h"
+
 #include <QDebug>
 
 TDM* DM = nullptr;
@@ -166,6 +168,8 @@ void TDM::RunAsUnit(const std::function<void()>& work)
 
 void TDM::TeknikDBAfterConnect()
 {
+    // A database of an older program is brought to this program's form first.
+    dbupgrade::Upgrade(TeknikDB->connection());
     MesajAl->unregisterEvents();
     MesajAl->setEvents(kChangeEvents);
     MesajAl->registerEvents(TeknikDB->connection());

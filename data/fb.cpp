@@ -1,6 +1,6 @@
 #include "data/fb.h"
-#include "data/fbapi.h"
 #include "common/core/win1254.h"
+#include "data/fbapi.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -221,3 +221,11 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The form of this database, for the program's upgrade at start-up
+-- (data/upgrade.cpp): one row, raised by every upgrade step. A database
+-- without this table is of form 1.
+CREATE TABLE KOVANET_SURUM (
+  SURUM                INTEGER NOT NULL
+);
+INSERT INTO KOVANET_SURUM (SURUM) VALUES (1);

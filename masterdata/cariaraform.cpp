@@ -1,14 +1,14 @@
 #include "masterdata/cariaraform.h"
 
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/core/utils.h"
+#include "common/core/win1254.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/keyrules.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
-#include "common/core/utils.h"
 #include "data/dm.h"
-#include "common/core/win1254.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "masterdata/cariform.h"
 
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"

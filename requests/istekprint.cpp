@@ -1,8 +1,8 @@
 #include "requests/istekprint.h"
 
-#include "common/ui/messages.h"
-#include "common/report/reportpreview.h"
 #include "common/core/utils.h"
+#include "common/report/reportpreview.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 
 #include <QFileInfo>

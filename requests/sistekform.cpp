@@ -1,10 +1,10 @@
 #include "requests/sistekform.h"
 
+#include "common/core/handover.h"
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
-#include "common/core/handover.h"
 #include "common/ui/messages.h"
-#include "common/core/utils.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"

@@ -1,12 +1,12 @@
 #include "servicecalls/devir.h"
 
+#include "common/core/handover.h"
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
-#include "common/core/handover.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
-#include "common/core/utils.h"
 #include "data/dm.h"
 
 #include <QDateTime>

@@ -6,10 +6,10 @@
 #include "app/navbar.h"
 #include "app/windows.h"
 #include "common/core/inifile.h"
-#include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "testdb.h"
 

@@ -3,13 +3,13 @@
 // narrowing, and what is handed back.
 #include <QtTest>
 
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/core/utils.h"
+#include "common/core/win1254.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
-#include "common/core/utils.h"
 #include "data/dm.h"
-#include "common/core/win1254.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "modal.h"

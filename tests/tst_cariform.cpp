@@ -2,8 +2,8 @@
 // the save rules, the code of a saved customer, the search and the delete.
 #include <QtTest>
 
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "data/dm.h"

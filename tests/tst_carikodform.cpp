@@ -2,11 +2,11 @@
 // search, the checks, and the three updates run and committed as one unit.
 #include <QtTest>
 
-#include "common/ui/dbcontrols.h"
 #include "common/core/handover.h"
+#include "common/core/utils.h"
+#include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
-#include "common/core/utils.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "keys.h"

@@ -3,13 +3,13 @@
 // read afresh after the designer saved it.
 #include <QtTest>
 
-#include "common/ui/dbinputs.h"
 #include "common/core/handover.h"
-#include "common/ui/messages.h"
-#include "common/ui/placement.h"
+#include "common/core/utils.h"
 #include "common/report/reportengine.h"
 #include "common/report/reportpreview.h"
-#include "common/core/utils.h"
+#include "common/ui/dbinputs.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "modal.h"

@@ -1,7 +1,7 @@
 // The message module: the general error report's "." rule, the kinds of boxes,
 // Guard, the test script, and real boxes with Turkish buttons.
-#include "common/ui/messages.h"
 #include "common/core/utils.h"
+#include "common/ui/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,9 +2,9 @@
 // maximised windows, rectangles off the screen, damaged files and the keeper
 // that restores on show and saves on close.
 #include "common/core/inifile.h"
+#include "common/core/utils.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
-#include "common/core/utils.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -2,10 +2,10 @@
 // (headers, footers, page numbers, repeated table headers, unsplit rows), PDF,
 // HTML and Excel output, the preview and the designer windows, and the layouts
 // shipped in Raporlar.
-#include "common/ui/messages.h"
+#include "common/core/utils.h"
 #include "common/report/reportengine.h"
 #include "common/report/reportpreview.h"
-#include "common/core/utils.h"
+#include "common/ui/messages.h"
 #include "common/ui/widgetutils.h"
 #include "data/dataset.h"
 #include "data/dm.h"

@@ -3,12 +3,12 @@
 // statistics, staff selection, and carrying unfinished calls over.
 #include <QtTest>
 
+#include "common/core/handover.h"
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
-#include "common/core/handover.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
-#include "common/core/utils.h"
 #include "data/dm.h"
 #include "keys.h"
 #include "modal.h"

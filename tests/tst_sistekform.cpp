@@ -3,9 +3,9 @@
 // fields, the commands, the keys and the windows it opens.
 #include <QtTest>
 
+#include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
-#include "common/core/handover.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "data/dm.h"

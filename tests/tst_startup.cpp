@@ -5,9 +5,9 @@
 #include "app/acilform.h"
 #include "app/application.h"
 #include "app/startup.h"
-#include "common/ui/messages.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
+#include "common/ui/messages.h"
 #include "data/dm.h"
 #include "testdb.h"
 

@@ -1,7 +1,7 @@
 // Common utilities: Turkish upper-casing, day and month names, date
 // checks, focus colouring, TypeTripleZero and ReportFilePath.
-#include "common/ui/messages.h"
 #include "common/core/utils.h"
+#include "common/ui/messages.h"
 #include "common/ui/widgetutils.h"
 
 #include <QApplication>

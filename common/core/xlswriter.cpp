@@ -1,6 +1,5 @@
 #include "common/core/xlswriter.h"
 
-
 #include <QDate>
 #include <QDateTime>
 #include <QDir>

@@ -22,7 +22,6 @@
 #include <stdexcept>
 #include <vector>
 
-
 // A workbook that could not be made or written; what() is UTF-8 Turkish text.
 class XlsError : public std::runtime_error
 {

@@ -1,9 +1,9 @@
 #include "common/report/reportengine.h"
 
 #include "common/core/utils.h"
+#include "common/core/win1254.h"
 #include "common/core/xlswriter.h"
 #include "data/dataset.h"
-#include "common/core/win1254.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

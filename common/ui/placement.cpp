@@ -1,8 +1,8 @@
 #include "common/ui/placement.h"
 
 #include "common/core/inifile.h"
-#include "common/ui/messages.h"
 #include "common/core/utils.h"
+#include "common/ui/messages.h"
 
 #include <QDir>
 #include <QEvent>

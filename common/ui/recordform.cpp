@@ -1,9 +1,9 @@
 #include "common/ui/recordform.h"
 
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
-#include "common/core/utils.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
