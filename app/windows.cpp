@@ -27,12 +27,18 @@ QDialog* Make(QWidget* parent)
 std::map<QString, WindowFactory>& windowTable()
 {
     // One line per window.
+    // clang-format off
     static std::map<QString, WindowFactory> table = {
-        {QStringLiteral("THakkindaForm"), Make<THakkindaForm>}, {QStringLiteral("TElemanForm"), Make<TElemanForm>},
-        {QStringLiteral("TSorunForm"), Make<TSorunForm>},       {QStringLiteral("TSonucForm"), Make<TSonucForm>},
-        {QStringLiteral("TCariForm"), Make<TCariForm>},         {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
-        {QStringLiteral("TServisForm"), Make<TServisForm>},     {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
+        {QStringLiteral("THakkindaForm"), Make<THakkindaForm>},
+        {QStringLiteral("TElemanForm"), Make<TElemanForm>},
+        {QStringLiteral("TSorunForm"), Make<TSorunForm>},
+        {QStringLiteral("TSonucForm"), Make<TSonucForm>},
+        {QStringLiteral("TCariForm"), Make<TCariForm>},
+        {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
+        {QStringLiteral("TServisForm"), Make<TServisForm>},
+        {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
     };
+    // clang-format on
     return table;
 }
 
