@@ -1,6 +1,7 @@
 // Report and spreadsheet speed on a day of 2,000 calls: preview preparation
 // (rendering the call list layout and laying out its pages), PDF output, and the
 // Excel export, each beside a baseline measured in the same run.
+#include "common/core/codes.h"
 #include "common/core/utils.h"
 #include "common/core/xlswriter.h"
 #include "common/report/reportengine.h"
@@ -31,10 +32,6 @@ const QStringList kColumns = {
 
 QList<QVariantList> calls()
 {
-    static const QStringList states = {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"),
-                                       QStringLiteral("Olumsuz"), QStringLiteral("Servisde")};
-    static const QStringList colours = {QString(), QStringLiteral("#fce6d8"), QStringLiteral("#ddddff"),
-                                        QStringLiteral("#ffff00"), QStringLiteral("#f9bcfa")};
     QList<QVariantList> rows;
     const QDate day(2024, 3, 5);
     for (int i = 0; i < kCalls; ++i) {
@@ -45,7 +42,8 @@ QList<QVariantList> calls()
              QStringLiteral("Atatürk Cad. No: %1\nKadıköy / İSTANBUL").arg(i % 200), QStringLiteral("YAZICI ARIZASI"),
              QStringLiteral("%1:30").arg(8 + i % 10), QStringLiteral("AHMET , MEHMET"), QString::number(s + 1),
              s == 2 ? QStringLiteral("Toner değiştirildi, test edildi.") : QString(),
-             QDateTime(day, QTime(8 + i % 10, i % 60)), states[s], colours[s], QStringLiteral("5 Mart 2024 Salı")});
+             QDateTime(day, QTime(8 + i % 10, i % 60)), codes::CallStateCaptionOf(QString::number(s + 1)),
+             codes::CallStateHtmlColourOf(QString::number(s + 1)), QStringLiteral("5 Mart 2024 Salı")});
     }
     return rows;
 }

@@ -1,10 +1,12 @@
 #include "requests/istekprint.h"
 
+#include "common/core/codes.h"
 #include "common/core/utils.h"
 #include "common/report/reportpreview.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 std::function<void(const TReport&)> OnIstekPrepared;
@@ -72,9 +74,25 @@ ReportVariables IstekVariables(quint32 urun, quint32 servisTanimi)
     return v;
 }
 
+QList<ReportDerivedColumn> IstekColumns()
+{
+    return {
+        {QStringLiteral("TARIH_YAZI"), QStringLiteral("TARIH"),
+         [](const QVariant& v) { return QVariant(DateInWords(v.toDateTime().date())); }},
+        {QStringLiteral("DURUMU_ADI"), QStringLiteral("DURUMU"),
+         [](const QVariant& v) { return QVariant(codes::OptionCaption(v, codes::CoverageCaptions())); }},
+        {QStringLiteral("SONUC_ADI"), QStringLiteral("SONUC"),
+         [](const QVariant& v) { return QVariant(codes::OptionCaption(v, codes::RequestResultCaptions())); }},
+        {QStringLiteral("URUN_ADI"), QStringLiteral("URUN"),
+         [](const QVariant& v) { return QVariant(codes::BitSetCaptions(v, codes::ProductCaptions())); }},
+        {QStringLiteral("SERVIS_TANIMI_ADI"), QStringLiteral("SERVIS_TANIMI"),
+         [](const QVariant& v) { return QVariant(codes::BitSetCaptions(v, codes::ServiceTypeCaptions())); }},
+    };
+}
+
 ReportDataSet IstekData()
 {
-    return ReportDataFromCurrentRow(QStringLiteral("frDBDataSet1"), DM->TeknikTB);
+    return ReportDataFromCurrentRow(QStringLiteral("frDBDataSet1"), DM->TeknikTB, IstekColumns());
 }
 
 void PreviewIstek(QWidget* parent, quint32 urun, quint32 servisTanimi)

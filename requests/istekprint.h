@@ -37,6 +37,14 @@ void SetIstekLayoutDir(const QString& dir);
 QVariant IstekVariable(const QString& name, quint32 urun, quint32 servisTanimi);
 ReportVariables IstekVariables(quint32 urun, quint32 servisTanimi);
 
+// What the printed request offers besides the request's fields:
+//   TARIH_YAZI             the date TARIH in words ("5 Mart 2024 Salı")
+//   DURUMU_ADI             the coverage ("Garanti Kapsamında", ...)
+//   SONUC_ADI              the result ("Bakılıyor", ...)
+//   URUN_ADI, SERVIS_TANIMI_ADI  the ticked items of the bit sets, joined by ", "
+// The captions are the request form's, from common/core/codes.h.
+QList<ReportDerivedColumn> IstekColumns();
+
 // The current row of TeknikTB as the report's one-row section "frDBDataSet1".
 ReportDataSet IstekData();
 

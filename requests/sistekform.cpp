@@ -1,5 +1,6 @@
 #include "requests/sistekform.h"
 
+#include "common/core/codes.h"
 #include "common/core/handover.h"
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
@@ -49,6 +50,15 @@ RecordFormTexts istekTexts()
 bool isEmptyValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// The stored values 0, 1, ... of an option list.
+QVariantList optionValues(const QStringList& captions)
+{
+    QVariantList values;
+    for (int i = 0; i < captions.size(); ++i)
+        values << i;
+    return values;
 }
 
 // An amount input of this window: a typed amount beyond the largest one
@@ -334,17 +344,11 @@ void TSIstekForm::BuildBody()
     when->addWidget(SaatLabel);
     when->addWidget(SaatEdit);
     when->addStretch(1);
-    DurumuRG = new TDBRadioGroup(QStringLiteral("DURUMU"),
-                                 {QStringLiteral("Garanti Kapsamında"), QStringLiteral("Sözleşmeli"),
-                                  QStringLiteral("Bakım Anlaşmalı"), QStringLiteral("Ücretli")},
-                                 {0, 1, 2, 3}, 2, intake);
+    DurumuRG = new TDBRadioGroup(QStringLiteral("DURUMU"), codes::CoverageCaptions(),
+                                 optionValues(codes::CoverageCaptions()), 2, intake);
     DurumuRG->setObjectName(QStringLiteral("DurumuRG"));
     DurumuRG->Bind(ds, QStringLiteral("DURUMU"));
-    UrunCG = new TDBCheckGroup(QStringLiteral("ÜRÜN"),
-                               {QStringLiteral("PC"), QStringLiteral("Monitör"), QStringLiteral("Printer"),
-                                QStringLiteral("UPS"), QStringLiteral("Scanner"), QStringLiteral("Speaker"),
-                                QStringLiteral("Elektrik Kablosu"), QStringLiteral("Yazıcı Kablosu")},
-                               2, intake);
+    UrunCG = new TDBCheckGroup(QStringLiteral("ÜRÜN"), codes::ProductCaptions(), 2, intake);
     UrunCG->setObjectName(QStringLiteral("UrunCG"));
     UrunCG->Bind(ds, QStringLiteral("URUN"));
     DigerUrunLabel = makeLabel(QStringLiteral("Diğer Ürünler"), QStringLiteral("DigerUrunLabel"), intake,
@@ -367,12 +371,7 @@ void TSIstekForm::BuildBody()
     GetirenEdit = edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
     TeslimAlanLabel = makeLabel(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"), device);
     TeslimAlanCombo = staff(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"));
-    ServisTanimiCG = new TDBCheckGroup(
-        QStringLiteral("Servis Tanımı"),
-        {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
-         QStringLiteral("Normal Mesai Saatlerinde"), QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
-         QStringLiteral("Merkez Servise Gönderildi.")},
-        1, device);
+    ServisTanimiCG = new TDBCheckGroup(QStringLiteral("Servis Tanımı"), codes::ServiceTypeCaptions(), 1, device);
     ServisTanimiCG->setObjectName(QStringLiteral("ServisTanimiCG"));
     ServisTanimiCG->Bind(ds, QStringLiteral("SERVIS_TANIMI"));
     KargoLabel = makeLabel(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"), device);
@@ -502,12 +501,8 @@ void TSIstekForm::BuildBody()
     body->addWidget(parts);
 
     // ---- the result
-    SonucRG =
-        new TDBRadioGroup(QStringLiteral("SONUÇ"),
-                          {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"), QStringLiteral("Parça Bekleniyor"),
-                           QStringLiteral("Yazılım Bekleniyor"), QStringLiteral("Fiyat Onayı Bekleniyor"),
-                           QStringLiteral("Olumsuz"), QStringLiteral("Teslim Edildi")},
-                          {0, 1, 2, 3, 4, 5, 6}, 7, Body);
+    SonucRG = new TDBRadioGroup(QStringLiteral("SONUÇ"), codes::RequestResultCaptions(),
+                                optionValues(codes::RequestResultCaptions()), 7, Body);
     SonucRG->setObjectName(QStringLiteral("SonucRG"));
     SonucRG->Bind(ds, QStringLiteral("SONUC"));
     // The seven options side by side at their natural widths.
@@ -630,7 +625,7 @@ void TSIstekForm::ShowHandBack()
     bool delivered = false;
     if (t && t->Active() && (t->Editing() || t->RecordCount() > 0)) {
         const QVariant v = t->FieldByName(QStringLiteral("SONUC"))->Value();
-        delivered = !isEmptyValue(v) && v.toInt() == 6;
+        delivered = !isEmptyValue(v) && v.toInt() == codes::kRequestHandedBack;
     }
     for (QWidget* w :
          std::initializer_list<QWidget*>{TeslimEdenLabel, TeslimEdenCombo, TeslimTarihiLabel, TeslimTarihiEdit})

@@ -1,5 +1,6 @@
 #include "servicecalls/devir.h"
 
+#include "common/core/codes.h"
 #include "common/core/handover.h"
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
@@ -41,7 +42,7 @@ void appendCopy(const QVariantMap& source, const QDate& target)
     t->Append();
     t->FieldByName(QStringLiteral("TARIH"))->SetValue(target);
     t->FieldByName(QStringLiteral("KAYIT_ZAMANI"))->SetValue(QDateTime::currentDateTime());
-    t->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("1"));
+    t->FieldByName(QStringLiteral("DURUM"))->SetAsString(codes::CallStateCode(codes::CallState::Bekliyor));
     for (const QString& c : kCarryOverColumns)
         t->FieldByName(c)->SetAsString(source.value(c).toString());
     t->Post();
@@ -89,7 +90,8 @@ void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
     try {
         DM->RunAsUnit([&] {
             servisTB->Edit();
-            servisTB->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("6"));
+            servisTB->FieldByName(QStringLiteral("DURUM"))
+                ->SetAsString(codes::CallStateCode(codes::CallState::Devredildi));
             servisTB->FieldByName(QStringLiteral("DEVIR_TARIHI"))->SetValue(target);
             servisTB->Post();
             openServis1(-1);
@@ -120,7 +122,7 @@ bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target)
             }
             found = true;
             t->Edit();
-            t->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("6"));
+            t->FieldByName(QStringLiteral("DURUM"))->SetAsString(codes::CallStateCode(codes::CallState::Devredildi));
             t->FieldByName(QStringLiteral("DEVIR_TARIHI"))->SetValue(target);
             t->Post();
             appendCopy(source, target);
@@ -138,7 +140,8 @@ void UnfinishedCallCheck(const QString& text, QWidget* parent)
     TIBQuery* q = DM->ServisQR;
     q->Close();
     q->SetSQL(QStringLiteral("SELECT * FROM SERVIS WHERE TARIH<'") + text + QStringLiteral("'") +
-              QStringLiteral(" and DURUM=") + QStringLiteral("'1'") + QStringLiteral(" ORDER BY TARIH"));
+              QStringLiteral(" and DURUM=") + QuotedStr(codes::CallStateCode(codes::CallState::Bekliyor)) +
+              QStringLiteral(" ORDER BY TARIH"));
     try {
         q->Open();
         if (q->RecordCount() == 0) {

@@ -1,5 +1,6 @@
 #include "servicecalls/servisform.h"
 
+#include "common/core/codes.h"
 #include "common/core/handover.h"
 #include "common/core/utils.h"
 #include "common/core/xlswriter.h"
@@ -11,6 +12,7 @@
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
 #include "masterdata/tanimform.h"
+#include "servicecalls/calllist.h"
 #include "servicecalls/devir.h"
 #include "servicecalls/elemansecform.h"
 
@@ -58,34 +60,26 @@ QToolButton* smallButton(const QString& name, const QString& text, const QString
 
 } // namespace
 
+namespace {
+
+QColor colour(const codes::Rgb& rgb)
+{
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+} // namespace
+
 QColor StateBackground(const QString& durum)
 {
-    if (durum == QLatin1String("2"))
-        return QColor(252, 230, 216);
-    if (durum == QLatin1String("3"))
-        return QColor(221, 221, 255);
-    if (durum == QLatin1String("4"))
-        return QColor(255, 255, 0);
-    if (durum == QLatin1String("5"))
-        return QColor(249, 188, 250);
-    if (durum == QLatin1String("6"))
-        return QColor(220, 245, 216);
-    return QColor();
+    const auto rgb = codes::CallStateBackgroundOf(durum);
+    return rgb ? colour(*rgb) : QColor();
 }
 
 void StateRowColors(const QString& durum, bool selected, QColor& background, QColor& text)
 {
+    // A waiting call keeps the list's own colours; selected, its text is white.
     background = StateBackground(durum);
-    text = QColor();
-    if (selected) {
-        if (!background.isValid()) {
-            // A waiting call keeps the list's selection colours, white text.
-            background = QColor();
-            text = QColor(255, 255, 255);
-        } else {
-            text = QColor(255, 0, 0);
-        }
-    }
+    text = selected ? colour(codes::SelectedCallText(durum)) : QColor();
 }
 
 TServisForm::TServisForm(QWidget* parent)
@@ -238,12 +232,13 @@ TServisForm::TServisForm(QWidget* parent)
     SonucMemo->setFixedHeight(48);
     AciklamaMemo = memo(QStringLiteral("AciklamaMemo"), QStringLiteral("ACIKLAMA"), -1);
     AciklamaMemo->setFixedHeight(48);
-    DurumGroup = new TDBRadioGroup(
-        QStringLiteral("Servis Durumu"),
-        {QStringLiteral("Bekliyor"), QStringLiteral("İptal"), QStringLiteral("Tamam"), QStringLiteral("Olumsuz"),
-         QStringLiteral("Servisde")},
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, 5,
-        Body);
+    QStringList stateCaptions;
+    QVariantList stateCodes;
+    for (codes::CallState state : codes::ChoosableCallStates()) {
+        stateCaptions << codes::CallStateCaption(state);
+        stateCodes << codes::CallStateCode(state);
+    }
+    DurumGroup = new TDBRadioGroup(QStringLiteral("Servis Durumu"), stateCaptions, stateCodes, 5, Body);
     DurumGroup->setObjectName(QStringLiteral("DurumGroup"));
     DurumGroup->Bind(ds, QStringLiteral("DURUM"));
     EkleyenEdit = edit(QStringLiteral("EkleyenEdit"), QStringLiteral("SERVIS_EKLEYEN"), 30);
@@ -298,13 +293,11 @@ TServisForm::TServisForm(QWidget* parent)
     listHead->addWidget(heading);
     listHead->addStretch(1);
     listHead->addWidget(new QLabel(QStringLiteral("Renk Açıklamaları : "), Body));
-    const QList<QPair<QString, QString>> legend = {{QStringLiteral("İptal"), QStringLiteral("2")},
-                                                   {QStringLiteral("Tamam"), QStringLiteral("3")},
-                                                   {QStringLiteral("Devredildi"), QStringLiteral("6")},
-                                                   {QStringLiteral("Olumsuz"), QStringLiteral("4")},
-                                                   {QStringLiteral("Servisde"), QStringLiteral("5")}};
-    for (const auto& [text, durum] : legend) {
-        auto* l = new QLabel(text, Body);
+    using codes::CallState;
+    for (CallState state :
+         {CallState::Iptal, CallState::Tamam, CallState::Devredildi, CallState::Olumsuz, CallState::Servisde}) {
+        const QString durum = codes::CallStateCode(state);
+        auto* l = new QLabel(codes::CallStateCaption(state), Body);
         l->setObjectName(QStringLiteral("Legend") + durum);
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumWidth(78);
@@ -524,7 +517,7 @@ void TServisForm::ServisTBAfterInsert(TDataSet* ds)
 {
     ds->FieldByName(QStringLiteral("TARIH"))->SetValue(workDate_);
     ds->FieldByName(QStringLiteral("KAYIT_ZAMANI"))->SetValue(QDateTime::currentDateTime());
-    ds->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("1"));
+    ds->FieldByName(QStringLiteral("DURUM"))->SetAsString(codes::CallStateCode(codes::CallState::Bekliyor));
 }
 
 void TServisForm::ServisTBBeforePost(TDataSet* ds)
@@ -553,7 +546,7 @@ bool TServisForm::SaveCheck()
     }
     LMDDBEdit1->setFocus();
     TDataSet* t = DM->ServisTB;
-    if (t->FieldByName(QStringLiteral("DURUM"))->AsString() == QLatin1String("3") &&
+    if (codes::CallStateOf(t->FieldByName(QStringLiteral("DURUM"))->AsString()) == codes::CallState::Tamam &&
         t->FieldByName(QStringLiteral("SONUC"))->AsString().isEmpty()) {
         Msg::Information(QStringLiteral("Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."), kInfo);
         return false;
@@ -718,31 +711,12 @@ void TServisForm::CarryOverCurrent(const QDate& target, const QString& shownDate
     CarryOverTableRow(DM->ServisTB, target);
 }
 
-namespace {
-
-// The states that cannot be carried over from the list, with their message;
-// empty when the call may be carried.
-QString refusal(const QString& durum)
-{
-    if (durum == QLatin1String("2"))
-        return QStringLiteral("Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..");
-    if (durum == QLatin1String("3"))
-        return QStringLiteral("Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..");
-    if (durum == QLatin1String("4"))
-        return QStringLiteral("Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..");
-    if (durum == QLatin1String("5"))
-        return QStringLiteral("Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..");
-    return QString();
-}
-
-} // namespace
-
 bool TServisForm::CurrentCallCarriable()
 {
     TDataSet* t = DM->ServisTB;
     if (!t->Active() || t->RecordCount() == 0 || t->Editing())
         return false;
-    const QString no = refusal(t->FieldByName(QStringLiteral("DURUM"))->AsString());
+    const QString no = codes::CarryOverRefusalOf(t->FieldByName(QStringLiteral("DURUM"))->AsString());
     if (!no.isEmpty()) {
         Msg::Information(no, kInfo);
         return false;
@@ -823,16 +797,14 @@ namespace {
 
 QList<ReportDataSet> callList()
 {
-    return {ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), DM->ServisTB)};
+    return {CallListData(QStringLiteral("frDBDataSet1"), DM->ServisTB)};
 }
 
+// The state by its caption; an unknown code as it is stored.
 QString stateCaption(const QString& durum)
 {
-    static const QStringList names = {QStringLiteral("Bekliyor"), QStringLiteral("İptal"),
-                                      QStringLiteral("Tamam"),    QStringLiteral("Olumsuz"),
-                                      QStringLiteral("Servisde"), QStringLiteral("Devredildi")};
-    const int i = durum.toInt();
-    return i >= 1 && i <= names.size() ? names[i - 1] : durum;
+    const QString caption = codes::CallStateCaptionOf(durum);
+    return caption.isEmpty() ? durum : caption;
 }
 
 } // namespace

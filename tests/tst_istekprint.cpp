@@ -114,6 +114,7 @@ private slots:
     void designerChangeUsedByNextPreview();
     void brokenLayoutReported();
     void shippedLayout();
+    void shippedLayoutReadsEveryPart();
     void intakeByKeyboardFoundAgainAndPrinted();
 
 private:
@@ -378,6 +379,60 @@ void TestIstekPrint::shippedLayout()
     QVERIFY(page.contains("Parça Bekleniyor"));
     QVERIFY(!page.contains("VELİ"));
     QVERIFY(script.shown().isEmpty());
+}
+
+void TestIstekPrint::shippedLayoutReadsEveryPart()
+{
+    // The layout beside the program over the request's row and the readable
+    // forms of its coded columns, without the window.
+    db_->exec({"UPDATE TEKNIK SET CARI_KODU = 'C100', ADI = 'ŞÜKRÜ', SOYADI = 'IŞIK', TARIH = '05.03.2024', "
+               "SAAT = '14:20', DURUMU = 3, URUN = '9', SERVIS_TANIMI = '6', GETIREN = 'AYŞE IŞIK', "
+               "TESLIM_ALAN = 'MEHMET', ARIZANIN_TANIMI = 'Açılmıyor', YURUN1 = 'Güç Kaynağı', YMARKA1 = 'Codegen', "
+               "YADET1 = 2, YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
+               "WHERE FORM_NO = 1024",
+               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, SERVIS_TANIMI, "
+               "GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', "
+               "'FORM', '01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', 0, 0, 0)"});
+    TIBTable* t = dm_->TeknikTB;
+    t->Open();
+    QVERIFY(t->Locate("FORM_NO", 1024));
+    const int current = t->RecNo();
+    const ReportDataSet data = IstekData();
+    QCOMPARE(data.columns.mid(t->FieldCount()),
+             QStringList({"TARIH_YAZI", "DURUMU_ADI", "SONUC_ADI", "URUN_ADI", "SERVIS_TANIMI_ADI"}));
+    TReport r;
+    r.LoadFromFile(ExeDir() + "/Raporlar/Istek.frf");
+    r.SetDataSets({data});
+    r.SetVariables(IstekVariables(9, 6));
+    r.Prepare();
+    QCOMPARE(t->RecNo(), current);
+    QCOMPARE(r.PageCount(), 1);
+    const QStringList l = r.PageText(0).split('\n');
+    QCOMPARE(l.value(0), QString("Form No\t1024"));
+    QCOMPARE(l.value(1), QString("İstek Formu"));
+    QVERIFY(l.contains("Tarih / Saat\t05.03.2024 14:20"));
+    QVERIFY(l.contains("Adı Soyadı\tŞÜKRÜ IŞIK\tVergi Daire /"));
+    QVERIFY(l.contains("Getiren Kişi\tAYŞE IŞIK\tDurumu\tÜcretli"));
+    QVERIFY(l.contains("X\tPC\tMonitör\tPrinter\tX\tUPS"));
+    QVERIFY(l.contains("Scanner\tSpeaker\tElektrik Kablosu\tYazıcı Kablosu"));
+    QVERIFY(l.contains("Müşterinin Yerinde\tX\tKendi Teknik Servisimizde"));
+    QVERIFY(l.contains("X\tNormal Mesai Saatlerinde\tKendi Teknik Servisimizde (N.M.D)"));
+    QVERIFY(l.contains("Açılmıyor"));
+    QVERIFY(l.contains("Güç Kaynağı\tCodegen\t2\t225,00\t450,00"));
+    QVERIFY(l.contains("Teknik Servis\t250,00"));
+    QVERIFY(l.contains("GENEL TOPLAM\t700,00 + KDV"));
+    QVERIFY(l.contains("Sonuç\tParça Bekleniyor\tTeslim Tarihi"));
+    QVERIFY(l.contains("Teslim Eden\tTeslim Alan"));
+    QVERIFY(l.contains("AYŞE IŞIK\tMEHMET"));
+    QVERIFY(!r.PageText(0).contains("ESKİ"));
+    // The readable forms themselves.
+    TReport forms;
+    forms.SetTemplate("{{#frDBDataSet1}}{{DURUMU_ADI}}|{{SONUC_ADI}}|{{URUN_ADI}}|{{SERVIS_TANIMI_ADI}}|"
+                      "{{TARIH_YAZI}}{{/frDBDataSet1}}");
+    forms.SetDataSets({IstekData()});
+    forms.Prepare();
+    QCOMPARE(forms.Html(), "Ücretli|Parça Bekleniyor|PC, UPS|Kendi Teknik Servisimizde, Normal Mesai "
+                           "Saatlerinde|5 Mart 2024 Salı");
 }
 
 void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()

@@ -1,7 +1,8 @@
 // The report engine: rendering over datasets and variables, the page loop
 // (headers, footers, page numbers, repeated table headers, unsplit rows), PDF,
-// HTML and Excel output, the preview and the designer windows, and the layouts
-// shipped in Raporlar.
+// HTML and Excel output, the preview and the designer windows. (The layouts
+// shipped in Raporlar are tested with the data their callers hand them: the
+// call list in tst_servislist, the request in tst_istekprint.)
 #include "common/core/utils.h"
 #include "common/report/reportengine.h"
 #include "common/report/reportpreview.h"
@@ -596,21 +597,33 @@ private slots:
         t->Open();
         QCOMPARE(t->RecordCount(), 3);
         t->SetRecNo(2);
-        const ReportDataSet ds = ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), t);
+        // Derived columns as a caller hands them: one over a field of the row,
+        // one over a missing field, one named like a field of the row.
+        const QList<ReportDerivedColumn> derived = {
+            {QStringLiteral("DURUM_X"), QStringLiteral("DURUM"),
+             [](const QVariant& v) { return QVariant(QStringLiteral("<%1>").arg(v.toString())); }},
+            {QStringLiteral("YOK_X"), QStringLiteral("YOK"), [](const QVariant&) { return QVariant(1); }},
+            {QStringLiteral("ADI"), QStringLiteral("SOYADI"), [](const QVariant&) { return QVariant(2); }},
+        };
+        const ReportDataSet ds = ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), t, derived);
         QVERIFY(ds.columns.contains(QStringLiteral("SERVIS_ELAMANI")));
-        QVERIFY(ds.columns.contains(QStringLiteral("DURUM_ADI")));
+        QCOMPARE(ds.columns.last(), QStringLiteral("DURUM_X"));
+        QVERIFY(!ds.columns.contains(QStringLiteral("YOK_X")));
+        QCOMPARE(ds.columns.count(QStringLiteral("ADI")), 1);
+        // The engine itself offers no readable forms of coded columns.
+        QCOMPARE(ds.columns.size(), t->FieldCount() + 1);
+        QCOMPARE(ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), t).columns, t->FieldNames());
         const QString out =
             render(QStringLiteral("{{#frDBDataSet1}}{{ADI}} {{soyadi}}|{{TARIH}}|{{KAYIT_ZAMANI}}|{{DURUM}}:"
-                                  "{{DURUM_ADI}}:{{DURUM_RENK}}|{{SORUN}}|{{ADRES}}\n{{/frDBDataSet1}}"),
+                                  "{{durum_x}}|{{SORUN}}|{{ADRES}}\n{{/frDBDataSet1}}"),
                    {ds});
         QStringList expected;
         const QHash<QString, QString> byName = {
             {QStringLiteral("ŞÜKRÜ"),
-             QStringLiteral("ŞÜKRÜ IŞIK|05.03.2024|05.03.2024 14:30|2:İptal:#fce6d8|YAZICI &lt;A4&gt;|"
+             QStringLiteral("ŞÜKRÜ IŞIK|05.03.2024|05.03.2024 14:30|2:&lt;2&gt;|YAZICI &lt;A4&gt;|"
                             "Atatürk Cd. 5<br>Kadıköy")},
-            {QStringLiteral("AYŞE"), QStringLiteral("AYŞE ÖZ|05.03.2024|05.03.2024 09:05|1:Bekliyor:|AĞ|")},
-            {QStringLiteral("İSMAİL"),
-             QStringLiteral("İSMAİL ĞÜNEŞ|06.03.2024|06.03.2024 10:00|6:Devredildi:#dcf5d8|EKRAN|")},
+            {QStringLiteral("AYŞE"), QStringLiteral("AYŞE ÖZ|05.03.2024|05.03.2024 09:05|1:&lt;1&gt;|AĞ|")},
+            {QStringLiteral("İSMAİL"), QStringLiteral("İSMAİL ĞÜNEŞ|06.03.2024|06.03.2024 10:00|6:&lt;6&gt;|EKRAN|")},
         };
         // The dataset's own order.
         const int adi = t->FieldByName(QStringLiteral("ADI"))->Index();
@@ -619,150 +632,6 @@ private slots:
         QCOMPARE(out, expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QCOMPARE(t->RecNo(), 2);
         QCOMPARE(t->State(), DSState::Browse);
-    }
-
-    // ------------------------------------------------------------ shipped layouts
-
-    void callListLayout()
-    {
-        TestDb db;
-        db.exec(
-            {QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, "
-                            "SERVIS_ELAMANI, SONUC) VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', "
-                            "'YAZICI', 'AHMET , MEHMET', 'Toner değişti')"),
-             QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
-                            "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')")});
-        auto dm = db.connect();
-        DM->ServisTB->Open();
-        const QString layout = ExeDir() + QStringLiteral("/Raporlar/SRapor.frf");
-        TReport r;
-        r.LoadFromFile(layout);
-        r.SetDataSets({ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), DM->ServisTB)});
-        r.Prepare();
-        QCOMPARE(r.PageCount(), 1);
-        QCOMPARE(r.PageLayout().orientation(), QPageLayout::Landscape);
-        const QStringList l = lines(r.PageText(0));
-        QCOMPARE(l.value(0), QStringLiteral("SERVİS LİSTESİ"));
-        QCOMPARE(l.value(1), QStringLiteral("5 Mart 2024 Salı\tServis sayısı: 2"));
-        QVERIFY(l.contains(
-            QStringLiteral("No\tSaat\tCari Kodu\tAdı Soyadı\tTelefon\tAdres\tSorun\tServis Elamanı\tDurum\tSonuç")));
-        QVERIFY(
-            l.contains(QStringLiteral("1\t10:30\tC1\tŞÜKRÜ IŞIK\t0532\tYAZICI\tAHMET , MEHMET\tTamam\tToner değişti")));
-        QVERIFY(l.contains(QStringLiteral("2\t11:00\tC2\tAYŞE ÖZ\tAĞ\tİptal")));
-        QVERIFY(l.last().endsWith(QStringLiteral("Sayfa 1 / 1")));
-
-        DM->ServisTB->Close();
-        DM->ServisTB->Filter = QStringLiteral("TARIH='01.01.2000'");
-        DM->ServisTB->Filtered = true;
-        DM->ServisTB->Open();
-        r.SetDataSets({ReportDataFromDataSet(QStringLiteral("frDBDataSet1"), DM->ServisTB)});
-        r.Prepare();
-        QVERIFY(lines(r.PageText(0)).contains(QStringLiteral("Bu tarihte servis kaydı yok.")));
-        QVERIFY(lines(r.PageText(0)).contains(QStringLiteral("Servis sayısı: 0")));
-    }
-
-    void requestFormLayout()
-    {
-        TestDb db;
-        db.exec(
-            {QStringLiteral(
-                 "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
-                 "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
-                 "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', 'FORM', "
-                 "'01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', NULL, NULL, NULL, NULL, NULL, 0, 0, 0)"),
-             QStringLiteral("INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, "
-                            "SERVIS_TANIMI, GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, YURUN1, YMARKA1, YADET1, YBIRIM1, "
-                            "YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (1024, 'C100', 'ŞÜKRÜ', 'IŞIK', "
-                            "'05.03.2024', '14:20', 3, '9', '6', 'AYŞE IŞIK', 'MEHMET', 'Açılmıyor', 'Güç Kaynağı', "
-                            "'Codegen', 2, 225, 450, 250, 700, 2)")});
-        auto dm = db.connect();
-        TIBTable* t = DM->TeknikTB;
-        t->Open();
-        QVERIFY(t->Locate(QStringLiteral("FORM_NO"), 1024));
-        const int current = t->RecNo();
-        // The marks as the request form supplies them: bits of URUN and SERVIS_TANIMI.
-        ReportVariables vars;
-        vars.callback = [t](const QString& name) -> QVariant {
-            const QString n = name.toUpper();
-            const qlonglong urun = t->FieldByName(QStringLiteral("URUN"))->AsString().toLongLong();
-            const qlonglong tanim = t->FieldByName(QStringLiteral("SERVIS_TANIMI"))->AsString().toLongLong();
-            for (int k = 0; k < 8; ++k)
-                if (n == QStringLiteral("X%1").arg(k + 1))
-                    return (urun >> k) & 1 ? QStringLiteral("X") : QString();
-            for (int k = 0; k < 4; ++k)
-                if (n == QStringLiteral("ST%1").arg(k + 1))
-                    return (tanim >> k) & 1 ? QStringLiteral("X") : QString();
-            return QVariant();
-        };
-        TReport r;
-        r.LoadFromFile(ExeDir() + QStringLiteral("/Raporlar/Istek.frf"));
-        r.SetDataSets({ReportDataFromCurrentRow(QStringLiteral("frDBDataSet1"), t)});
-        r.SetVariables(vars);
-        r.Prepare();
-        QCOMPARE(t->RecNo(), current);
-        QCOMPARE(r.PageCount(), 1);
-        const QStringList l = lines(r.PageText(0));
-        QCOMPARE(l.value(0), QStringLiteral("Form No\t1024"));
-        QCOMPARE(l.value(1), QStringLiteral("İstek Formu"));
-        QVERIFY(l.contains(QStringLiteral("Tarih / Saat\t05.03.2024 14:20")));
-        QVERIFY(l.contains(QStringLiteral("Adı Soyadı\tŞÜKRÜ IŞIK\tVergi Daire /")));
-        QVERIFY(l.contains(QStringLiteral("Getiren Kişi\tAYŞE IŞIK\tDurumu\tÜcretli")));
-        QVERIFY(l.contains(QStringLiteral("X\tPC\tMonitör\tPrinter\tX\tUPS")));
-        QVERIFY(l.contains(QStringLiteral("Scanner\tSpeaker\tElektrik Kablosu\tYazıcı Kablosu")));
-        QVERIFY(l.contains(QStringLiteral("Müşterinin Yerinde\tX\tKendi Teknik Servisimizde")));
-        QVERIFY(l.contains(QStringLiteral("X\tNormal Mesai Saatlerinde\tKendi Teknik Servisimizde (N.M.D)")));
-        QVERIFY(l.contains(QStringLiteral("Açılmıyor")));
-        QVERIFY(l.contains(QStringLiteral("Güç Kaynağı\tCodegen\t2\t225,00\t450,00")));
-        QVERIFY(l.contains(QStringLiteral("Teknik Servis\t250,00")));
-        QVERIFY(l.contains(QStringLiteral("GENEL TOPLAM\t700,00 + KDV")));
-        QVERIFY(l.contains(QStringLiteral("Sonuç\tParça Bekleniyor\tTeslim Tarihi")));
-        QVERIFY(l.contains(QStringLiteral("Teslim Eden\tTeslim Alan")));
-        QVERIFY(l.contains(QStringLiteral("AYŞE IŞIK\tMEHMET")));
-        QVERIFY(!r.PageText(0).contains(QStringLiteral("ESKİ")));
-    }
-
-    void staffDetailLayout()
-    {
-        TestDb db;
-        QStringList inserts;
-        for (int i = 1; i <= 60; ++i)
-            inserts.append(
-                QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, DURUM, SORUN, SERVIS_ELAMANI) "
-                               "VALUES ('C%1', 'MÜŞTERİ %1', 'ÇAĞLAR', '05.03.2024', '%2', 'EKRAN', 'AHMET')")
-                    .arg(i)
-                    .arg(1 + i % 5));
-        db.exec(inserts);
-        auto dm = db.connect();
-        DM->ServisQR->SetSQL(
-            QStringLiteral("SELECT * FROM SERVIS WHERE SERVIS_ELAMANI LIKE '%AHMET%' ORDER BY OTOMATIK"));
-        DM->ServisQR->Open();
-        TReport r;
-        r.LoadFromFile(ReportFilePath(QStringLiteral("perrapor")));
-        r.SetDataSets({ReportDataFromDataSet(QStringLiteral("frxDBDataset1"), DM->ServisQR)});
-        r.SetVariables({{{QStringLiteral("PERSONEL"), QStringLiteral("AHMET")},
-                         {QStringLiteral("TARARA"), QStringLiteral("01.03.2024 - 31.03.2024")},
-                         {QStringLiteral("TAMSER"), QStringLiteral("12")},
-                         {QStringLiteral("IPTSER"), QStringLiteral("12")},
-                         {QStringLiteral("OLMSER"), QStringLiteral("12")},
-                         {QStringLiteral("BEKSER"), QStringLiteral("12")}},
-                        {},
-                        {}});
-        r.Prepare();
-        QVERIFY(r.PageCount() >= 2);
-        for (int p = 0; p < r.PageCount(); ++p) {
-            const QStringList l = lines(r.PageText(p));
-            QCOMPARE(l.value(0), QStringLiteral("PERSONEL SERVİS DETAYLARI"));
-            QVERIFY(l.value(1).startsWith(QStringLiteral("Personel: AHMET")));
-            QVERIFY(l.value(1).contains(QStringLiteral("Tarih Aralığı: 01.03.2024 - 31.03.2024")));
-            QVERIFY(l.value(2).startsWith(QStringLiteral("No\tTarih\tCari")));
-            QVERIFY(l.last().endsWith(QStringLiteral("Sayfa %1 / %2").arg(p + 1).arg(r.PageCount())));
-        }
-        const QStringList last = lines(r.PageText(r.PageCount() - 1));
-        QVERIFY(last.contains(QStringLiteral("60\t05.03.2024\tC60\tMÜŞTERİ 60\tÇAĞLAR\tEKRAN\tBekliyor")));
-        for (const QString& caption :
-             {QStringLiteral("Tamamlanan Servis Sayısı :"), QStringLiteral("İptal Edilen Servis Sayısı :"),
-              QStringLiteral("Olumsuz Servis Sayısı :"), QStringLiteral("Bekleyen Servis Sayısı :")})
-            QVERIFY2(last.contains(caption + QStringLiteral("\t12")), qPrintable(caption));
     }
 
     // ------------------------------------------------------------ windows

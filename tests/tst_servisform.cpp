@@ -3,6 +3,7 @@
 // statistics, staff selection, and carrying unfinished calls over.
 #include <QtTest>
 
+#include "common/core/codes.h"
 #include "common/core/handover.h"
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
@@ -563,15 +564,9 @@ void TestServisForm::dateDialogRefusals()
 void TestServisForm::popupRefusals_data()
 {
     QTest::addColumn<QString>("durum");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("2") << "2"
-                       << "Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..";
-    QTest::newRow("3") << "3"
-                       << "Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..";
-    QTest::newRow("4") << "4"
-                       << "Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..";
-    QTest::newRow("5") << "5"
-                       << "Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..";
+    QTest::addColumn<QString>("message"); // the vocabulary's (tst_codes states them)
+    for (const char* d : {"2", "3", "4", "5"})
+        QTest::newRow(d) << QString(d) << codes::CarryOverRefusalOf(d);
 }
 
 void TestServisForm::popupRefusals()

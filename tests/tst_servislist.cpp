@@ -1,11 +1,17 @@
 // The call list's looks and output: state colours, the pop-up's information
-// line, the "Rapor" commands with their files, and the missing layout.
+// line, the "Rapor" commands with their files, the missing layout, the rows
+// the printed lists read and the shipped layouts over them.
 #include <QtTest>
 
+#include "common/core/codes.h"
+#include "common/core/utils.h"
+#include "common/report/reportengine.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
+#include "common/ui/widgetutils.h"
 #include "data/dm.h"
+#include "servicecalls/calllist.h"
 #include "servicecalls/servisform.h"
 #include "sheetcheck.h"
 #include "testdb.h"
@@ -13,6 +19,21 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+
+namespace {
+
+QColor stateColour(const codes::Rgb& rgb)
+{
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QColor stateBackground(const QString& durum)
+{
+    const auto rgb = codes::CallStateBackgroundOf(durum);
+    return rgb ? stateColour(*rgb) : QColor();
+}
+
+} // namespace
 
 class TestServisList : public QObject
 {
@@ -32,6 +53,10 @@ private slots:
     void missingLayout_data();
     void missingLayout();
     void cancelledDialogWritesNothing();
+    void callListRows_data();
+    void callListRows();
+    void callListLayout();
+    void staffDetailLayout();
 
 private:
     std::unique_ptr<TServisForm> open();
@@ -99,19 +124,22 @@ void TestServisList::stateColours_data()
     QTest::addColumn<bool>("selected");
     QTest::addColumn<QColor>("background"); // invalid: the list's own
     QTest::addColumn<QColor>("text");       // invalid: the list's own
+    // The colours are the vocabulary's (tst_codes states their values).
     const QColor none;
-    const QColor red(255, 0, 0), white(255, 255, 255);
+    const QColor red = stateColour(codes::SelectedCallText("3"));
+    const QColor white = stateColour(codes::SelectedCallText("1"));
     QTest::newRow("waiting") << "1" << false << none << none;
     QTest::newRow("waiting selected") << "1" << true << none << white;
-    QTest::newRow("cancelled") << "2" << false << QColor(252, 230, 216) << none;
-    QTest::newRow("cancelled selected") << "2" << true << QColor(252, 230, 216) << red;
-    QTest::newRow("done") << "3" << false << QColor(221, 221, 255) << none;
-    QTest::newRow("done selected") << "3" << true << QColor(221, 221, 255) << red;
-    QTest::newRow("unsuccessful") << "4" << false << QColor(255, 255, 0) << none;
-    QTest::newRow("on site selected") << "5" << true << QColor(249, 188, 250) << red;
-    QTest::newRow("carried over") << "6" << false << QColor(220, 245, 216) << none;
-    QTest::newRow("carried over selected") << "6" << true << QColor(220, 245, 216) << red;
+    QTest::newRow("cancelled") << "2" << false << stateBackground("2") << none;
+    QTest::newRow("cancelled selected") << "2" << true << stateBackground("2") << red;
+    QTest::newRow("done") << "3" << false << stateBackground("3") << none;
+    QTest::newRow("done selected") << "3" << true << stateBackground("3") << red;
+    QTest::newRow("unsuccessful") << "4" << false << stateBackground("4") << none;
+    QTest::newRow("on site selected") << "5" << true << stateBackground("5") << red;
+    QTest::newRow("carried over") << "6" << false << stateBackground("6") << none;
+    QTest::newRow("carried over selected") << "6" << true << stateBackground("6") << red;
     QTest::newRow("unknown state") << "9" << false << none << none;
+    QTest::newRow("unknown state selected") << "9" << true << none << white;
 }
 
 void TestServisList::stateColours()
@@ -142,28 +170,31 @@ void TestServisList::listShowsColoursAndLegend()
     // (white for a waiting call).
     dm_->ServisTB->First();
     for (int c = 0; c < m->columnCount(); ++c) {
-        QCOMPARE(m->index(0, c).data(Qt::BackgroundRole).value<QColor>(), QColor(221, 221, 255));
-        QCOMPARE(m->index(0, c).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
-        QCOMPARE(m->index(2, c).data(Qt::BackgroundRole).value<QColor>(), QColor(220, 245, 216));
+        QCOMPARE(m->index(0, c).data(Qt::BackgroundRole).value<QColor>(), stateBackground("3"));
+        QCOMPARE(m->index(0, c).data(Qt::ForegroundRole).value<QColor>(), stateColour(codes::SelectedCallText("3")));
+        QCOMPARE(m->index(2, c).data(Qt::BackgroundRole).value<QColor>(), stateBackground("6"));
         QVERIFY(!m->index(2, c).data(Qt::ForegroundRole).isValid());
     }
     dm_->ServisTB->Next();
     QVERIFY(!m->index(1, 0).data(Qt::BackgroundRole).isValid());
-    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 255, 255));
+    QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), stateColour(codes::SelectedCallText("1")));
     QVERIFY(!m->index(0, 0).data(Qt::ForegroundRole).isValid());
     // What the list draws: the selected row keeps its state colour.
     dm_->ServisTB->First();
     const QImage shot = f->RxDBGrid1->viewport()->grab().toImage();
     const QRect cell = f->RxDBGrid1->visualRect(m->index(0, 1));
-    QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), QColor(221, 221, 255));
-    // The legend.
-    QStringList legend;
+    QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), stateBackground("3"));
+    // The legend: each state's caption on its colour.
+    QStringList legend, captions;
     for (const char* d : {"2", "3", "6", "4", "5"}) {
         auto* l = f->findChild<QLabel*>(QString("Legend") + d);
         QVERIFY(l);
         legend << l->text();
+        captions << codes::CallStateCaptionOf(d);
+        const QImage label = l->grab().toImage();
+        QCOMPARE(label.pixelColor(label.width() / 2, 3), stateBackground(d));
     }
-    QCOMPARE(legend, QStringList({"İptal", "Tamam", "Devredildi", "Olumsuz", "Servisde"}));
+    QCOMPARE(legend, captions);
 }
 
 void TestServisList::informationLine()
@@ -290,6 +321,111 @@ void TestServisList::cancelledDialogWritesNothing()
     QCOMPARE(asked_.size(), 2);
     QVERIFY(script_->shown().isEmpty());
     QVERIFY(opened_.isEmpty());
+}
+
+void TestServisList::callListRows_data()
+{
+    QTest::addColumn<QString>("durum");
+    for (const char* d : {"1", "2", "3", "4", "5", "6", "9"})
+        QTest::newRow(d) << QString(d);
+}
+
+void TestServisList::callListRows()
+{
+    // The calls through the cursorless reader with the state's caption and
+    // colour and the date in words; the cursor stays where it was.
+    QFETCH(QString, durum);
+    db_->exec(
+        {"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('D1', 'DURUM', '05.03.2024', '" + durum + "')"});
+    TIBTable* t = dm_->ServisTB;
+    t->Filter = "TARIH='05.03.2024'";
+    t->Filtered = true;
+    t->Open();
+    QCOMPARE(t->RecordCount(), 1);
+    const ReportDataSet ds = CallListData("frDBDataSet1", t);
+    QCOMPARE(ds.columns.mid(t->FieldCount()), QStringList({"TARIH_YAZI", "DURUM_ADI", "DURUM_RENK"}));
+    TReport r;
+    r.SetTemplate("{{#frDBDataSet1}}{{DURUM}}:{{DURUM_ADI}}:{{durum_renk}}|{{TARIH_YAZI}}{{/frDBDataSet1}}");
+    r.SetDataSets({ds});
+    r.Prepare();
+    QCOMPARE(r.Html(), durum + ":" + codes::CallStateCaptionOf(durum) + ":" + codes::CallStateHtmlColourOf(durum) +
+                           "|5 Mart 2024 Salı");
+    QCOMPARE(t->RecNo(), 1);
+    QCOMPARE(t->State(), DSState::Browse);
+}
+
+void TestServisList::callListLayout()
+{
+    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, SERVIS_ELAMANI, SONUC) "
+               "VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', 'YAZICI', 'AHMET , MEHMET', "
+               "'Toner değişti')",
+               "INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
+               "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')"});
+    TIBTable* t = dm_->ServisTB;
+    t->Filter = "TARIH='05.03.2024'";
+    t->Filtered = true;
+    t->Open();
+    TReport r;
+    r.LoadFromFile(ExeDir() + "/Raporlar/SRapor.frf");
+    r.SetDataSets({CallListData("frDBDataSet1", t)});
+    r.Prepare();
+    QCOMPARE(r.PageCount(), 1);
+    QCOMPARE(r.PageLayout().orientation(), QPageLayout::Landscape);
+    const QStringList l = r.PageText(0).split('\n');
+    QCOMPARE(l.value(0), QString("SERVİS LİSTESİ"));
+    QCOMPARE(l.value(1), QString("5 Mart 2024 Salı\tServis sayısı: 2"));
+    QVERIFY(l.contains("No\tSaat\tCari Kodu\tAdı Soyadı\tTelefon\tAdres\tSorun\tServis Elamanı\tDurum\tSonuç"));
+    QVERIFY(l.contains("1\t10:30\tC1\tŞÜKRÜ IŞIK\t0532\tYAZICI\tAHMET , MEHMET\tTamam\tToner değişti"));
+    QVERIFY(l.contains("2\t11:00\tC2\tAYŞE ÖZ\tAĞ\tİptal"));
+    QVERIFY(l.last().endsWith("Sayfa 1 / 1"));
+
+    t->Close();
+    t->Filter = "TARIH='01.01.2000'";
+    t->Open();
+    r.SetDataSets({CallListData("frDBDataSet1", t)});
+    r.Prepare();
+    QVERIFY(r.PageText(0).split('\n').contains("Bu tarihte servis kaydı yok."));
+    QVERIFY(r.PageText(0).split('\n').contains("Servis sayısı: 0"));
+}
+
+void TestServisList::staffDetailLayout()
+{
+    QStringList inserts;
+    for (int i = 1; i <= 60; ++i)
+        inserts.append(QString("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, DURUM, SORUN, SERVIS_ELAMANI) "
+                               "VALUES ('C%1', 'MÜŞTERİ %1', 'ÇAĞLAR', '05.03.2024', '%2', 'EKRAN', 'AHMET')")
+                           .arg(i)
+                           .arg(1 + i % 5));
+    db_->exec(inserts);
+    TIBQuery* q = dm_->ServisQR;
+    q->SetSQL("SELECT * FROM SERVIS WHERE SERVIS_ELAMANI LIKE '%AHMET%' AND TARIH='05.03.2024' ORDER BY OTOMATIK");
+    q->Open();
+    TReport r;
+    r.LoadFromFile(ReportFilePath("perrapor"));
+    r.SetDataSets({CallListData("frxDBDataset1", q)});
+    r.SetVariables({{{"PERSONEL", "AHMET"},
+                     {"TARARA", "01.03.2024 - 31.03.2024"},
+                     {"TAMSER", "12"},
+                     {"IPTSER", "12"},
+                     {"OLMSER", "12"},
+                     {"BEKSER", "12"}},
+                    {},
+                    {}});
+    r.Prepare();
+    QVERIFY(r.PageCount() >= 2);
+    for (int p = 0; p < r.PageCount(); ++p) {
+        const QStringList l = r.PageText(p).split('\n');
+        QCOMPARE(l.value(0), QString("PERSONEL SERVİS DETAYLARI"));
+        QVERIFY(l.value(1).startsWith("Personel: AHMET"));
+        QVERIFY(l.value(1).contains("Tarih Aralığı: 01.03.2024 - 31.03.2024"));
+        QVERIFY(l.value(2).startsWith("No\tTarih\tCari"));
+        QVERIFY(l.last().endsWith(QString("Sayfa %1 / %2").arg(p + 1).arg(r.PageCount())));
+    }
+    const QStringList last = r.PageText(r.PageCount() - 1).split('\n');
+    QVERIFY(last.contains("60\t05.03.2024\tC60\tMÜŞTERİ 60\tÇAĞLAR\tEKRAN\tBekliyor"));
+    for (const QString caption : {"Tamamlanan Servis Sayısı :", "İptal Edilen Servis Sayısı :",
+                                  "Olumsuz Servis Sayısı :", "Bekleyen Servis Sayısı :"})
+        QVERIFY2(last.contains(caption + "\t12"), qPrintable(caption));
 }
 
 QTEST_MAIN(TestServisList)

@@ -83,7 +83,7 @@ std::optional<Rgb> CallStateBackgroundOf(const QString& code)
 
 Rgb SelectedCallText(const QString& code)
 {
-    if (CallStateOf(code) == CallState::Bekliyor)
+    if (!CallStateBackgroundOf(code))
         return Rgb{255, 255, 255};
     return Rgb{255, 0, 0};
 }
@@ -97,6 +97,30 @@ QString CallStateHtmlColourOf(const QString& code)
         .arg(rgb->r, 2, 16, QLatin1Char('0'))
         .arg(rgb->g, 2, 16, QLatin1Char('0'))
         .arg(rgb->b, 2, 16, QLatin1Char('0'));
+}
+
+QString CarryOverRefusal(CallState state)
+{
+    switch (state) {
+    case CallState::Iptal:
+        return QStringLiteral("Bu Servis İptal Edilmiş.. Devir İşlemi Yapılamaz..");
+    case CallState::Tamam:
+        return QStringLiteral("Bu Servis Tamamlanmış..Devir İşlemi Yapılamaz..");
+    case CallState::Olumsuz:
+        return QStringLiteral("Bu Servis Olumsuz sonuçlanmış.. Devir İşlemi Yapılamaz..");
+    case CallState::Servisde:
+        return QStringLiteral("Bu Servise şu an personel gitmiş durumda .. Devir İşlemi Yapılamaz..");
+    case CallState::Bekliyor:
+    case CallState::Devredildi:
+        break;
+    }
+    return QString();
+}
+
+QString CarryOverRefusalOf(const QString& code)
+{
+    const auto state = CallStateOf(code);
+    return state ? CarryOverRefusal(*state) : QString();
 }
 
 const QStringList& CoverageCaptions(Captions which)

@@ -5,6 +5,7 @@
 // printouts, exports and tests all read them from here.
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -40,10 +41,18 @@ QString CallStateCaptionOf(const QString& code);
 // waiting call (the list's own background) and for an unknown code.
 std::optional<Rgb> CallStateBackground(CallState state);
 std::optional<Rgb> CallStateBackgroundOf(const QString& code);
-// The text colour of the selected row: white for a waiting call, red otherwise.
+// The text colour of the selected row: white where the row keeps the list's
+// own background (a waiting call, an unknown code), red otherwise.
 Rgb SelectedCallText(const QString& code);
 // "#rrggbb" of the background, empty when the row keeps the list's own.
 QString CallStateHtmlColourOf(const QString& code);
+
+// Why a call in this state cannot be carried over from the list: cancelled,
+// done, unsuccessful and on-site calls are refused with their message; empty
+// for a waiting call and for one carried over already (it may move again).
+QString CarryOverRefusal(CallState state);
+// The same for a stored code; empty for an unknown code.
+QString CarryOverRefusalOf(const QString& code);
 
 // TEKNIK.DURUMU (0..3), TEKNIK.SONUC (0..6): captions by stored value.
 // TEKNIK.URUN (8 bits), TEKNIK.SERVIS_TANIMI (5 bits): captions by bit, the

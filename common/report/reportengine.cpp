@@ -562,53 +562,8 @@ QString DateInWords(const QDate& date)
 
 namespace {
 
-QString callStateCaption(const QString& code)
-{
-    static const QHash<QString, QString> captions = {
-        {QStringLiteral("1"), QStringLiteral("Bekliyor")}, {QStringLiteral("2"), QStringLiteral("İptal")},
-        {QStringLiteral("3"), QStringLiteral("Tamam")},    {QStringLiteral("4"), QStringLiteral("Olumsuz")},
-        {QStringLiteral("5"), QStringLiteral("Servisde")}, {QStringLiteral("6"), QStringLiteral("Devredildi")},
-    };
-    return captions.value(code.trimmed());
-}
-
-QString callStateColour(const QString& code)
-{
-    static const QHash<QString, QString> colours = {
-        {QStringLiteral("2"), QStringLiteral("#fce6d8")}, {QStringLiteral("3"), QStringLiteral("#ddddff")},
-        {QStringLiteral("4"), QStringLiteral("#ffff00")}, {QStringLiteral("5"), QStringLiteral("#f9bcfa")},
-        {QStringLiteral("6"), QStringLiteral("#dcf5d8")},
-    };
-    return colours.value(code.trimmed());
-}
-
-QString bitCaptions(const QVariant& v, const QStringList& captions)
-{
-    bool ok = false;
-    const qlonglong bits = v.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return QString();
-    QStringList on;
-    for (int k = 0; k < captions.size(); ++k)
-        if (bits & (qlonglong(1) << k))
-            on.append(captions[k]);
-    return on.join(QStringLiteral(", "));
-}
-
-QString listCaption(const QVariant& v, const QStringList& captions)
-{
-    if (!v.isValid() || v.isNull())
-        return QString();
-    bool ok = false;
-    const int i = v.toString().trimmed().toInt(&ok);
-    return ok && i >= 0 && i < captions.size() ? captions[i] : QString();
-}
-
-} // namespace
-
-namespace {
-
-ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow)
+ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow,
+                          const QList<ReportDerivedColumn>& derivedColumns)
 {
     ReportDataSet ds;
     ds.name = name;
@@ -620,49 +575,20 @@ ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow)
     }
     const int fieldCount = dataSet->FieldCount();
     ds.columns = dataSet->FieldNames();
-    // Readable forms of coded columns: name, the field they read, how.
+    // The caller's derived columns: the field each reads, and how.
     struct Derived
     {
-        QString name;
         int field;
         std::function<QVariant(const QVariant&)> make;
     };
     auto derived = std::make_shared<std::vector<Derived>>();
-    auto add = [&](const QString& derivedName, const QString& fieldName, FieldType type,
-                   std::function<QVariant(const QVariant&)> make) {
-        TField* f = dataSet->FindField(fieldName);
-        if (!f || f->DataType() != type || dataSet->FindField(derivedName))
-            return;
-        derived->push_back({derivedName, f->Index(), std::move(make)});
-        ds.columns.append(derivedName);
-    };
-    add(QStringLiteral("TARIH_YAZI"), QStringLiteral("TARIH"), FieldType::DateTime,
-        [](const QVariant& v) { return QVariant(DateInWords(v.toDateTime().date())); });
-    add(QStringLiteral("DURUM_ADI"), QStringLiteral("DURUM"), FieldType::Text,
-        [](const QVariant& v) { return QVariant(callStateCaption(v.toString())); });
-    add(QStringLiteral("DURUM_RENK"), QStringLiteral("DURUM"), FieldType::Text,
-        [](const QVariant& v) { return QVariant(callStateColour(v.toString())); });
-    add(QStringLiteral("DURUMU_ADI"), QStringLiteral("DURUMU"), FieldType::Integer, [](const QVariant& v) {
-        return QVariant(listCaption(v, {QStringLiteral("Garanti Kapsamında"), QStringLiteral("Sözleşmeli"),
-                                        QStringLiteral("Bakım Anlaşmalı"), QStringLiteral("Ücretli")}));
-    });
-    add(QStringLiteral("SONUC_ADI"), QStringLiteral("SONUC"), FieldType::Integer, [](const QVariant& v) {
-        return QVariant(
-            listCaption(v, {QStringLiteral("Bakılıyor"), QStringLiteral("Tamam"), QStringLiteral("Parça Bekleniyor"),
-                            QStringLiteral("Yazılım Bekleniyor"), QStringLiteral("Fiyat Onayı Bekleniyor"),
-                            QStringLiteral("Olumsuz"), QStringLiteral("Teslim Edildi")}));
-    });
-    add(QStringLiteral("URUN_ADI"), QStringLiteral("URUN"), FieldType::Text, [](const QVariant& v) {
-        return QVariant(bitCaptions(v, {QStringLiteral("PC"), QStringLiteral("Monitör"), QStringLiteral("Printer"),
-                                        QStringLiteral("UPS"), QStringLiteral("Scanner"), QStringLiteral("Speaker"),
-                                        QStringLiteral("Elektrik Kablosu"), QStringLiteral("Yazıcı Kablosu")}));
-    });
-    add(QStringLiteral("SERVIS_TANIMI_ADI"), QStringLiteral("SERVIS_TANIMI"), FieldType::Text, [](const QVariant& v) {
-        return QVariant(bitCaptions(
-            v, {QStringLiteral("Müşterinin Yerinde"), QStringLiteral("Kendi Teknik Servisimizde"),
-                QStringLiteral("Normal Mesai Saatlerinde"), QStringLiteral("Kendi Teknik Servisimizde (N.M.D)"),
-                QStringLiteral("Merkez Servise Gönderildi.")}));
-    });
+    for (const ReportDerivedColumn& c : derivedColumns) {
+        TField* f = dataSet->FindField(c.field);
+        if (!f || !c.make || dataSet->FindField(c.name) || ds.columns.contains(c.name, Qt::CaseInsensitive))
+            continue;
+        derived->push_back({f->Index(), c.make});
+        ds.columns.append(c.name);
+    }
     if (onlyRow >= 0) {
         ds.rowCount = [source, onlyRow] { return source && onlyRow < source->RecordCount() ? 1 : 0; };
     } else {
@@ -686,20 +612,21 @@ ReportDataSet dataSetRows(const QString& name, TDataSet* dataSet, int onlyRow)
 
 } // namespace
 
-ReportDataSet ReportDataFromDataSet(const QString& name, TDataSet* dataSet)
+ReportDataSet ReportDataFromDataSet(const QString& name, TDataSet* dataSet, const QList<ReportDerivedColumn>& derived)
 {
-    return dataSetRows(name, dataSet, -1);
+    return dataSetRows(name, dataSet, -1, derived);
 }
 
-ReportDataSet ReportDataFromCurrentRow(const QString& name, TDataSet* dataSet)
+ReportDataSet ReportDataFromCurrentRow(const QString& name, TDataSet* dataSet,
+                                       const QList<ReportDerivedColumn>& derived)
 {
     const int row = dataSet && dataSet->Active() && !dataSet->IsEmpty() ? dataSet->RecNo() - 1 : -2;
     if (row < 0) {
-        ReportDataSet ds = dataSetRows(name, dataSet, -1);
+        ReportDataSet ds = dataSetRows(name, dataSet, -1, derived);
         ds.rowCount = [] { return 0; };
         return ds;
     }
-    return dataSetRows(name, dataSet, row);
+    return dataSetRows(name, dataSet, row, derived);
 }
 
 // ------------------------------------------------------------ the report

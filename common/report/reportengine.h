@@ -85,20 +85,25 @@ struct ReportDataSet
     static ReportDataSet FromRows(const QString& name, const QStringList& columns, const QList<QVariantList>& rows);
 };
 
+// A column computed from a field of the same row (the readable form of a
+// coded value, a date in words): the caller names it, the field it reads and
+// how. The engine itself knows no column's meaning.
+struct ReportDerivedColumn
+{
+    QString name;
+    QString field;
+    std::function<QVariant(const QVariant& value)> make;
+};
+
 // The rows of a dataset, read through CellValue (the cursor never moves), every
-// field by its name. Besides the fields it offers readable forms of coded
-// columns, when the dataset has them:
-//   TARIH_YAZI             the date TARIH in words ("5 Mart 2024 Salı")
-//   DURUM_ADI, DURUM_RENK  the call state's caption ("Bekliyor", "İptal",
-//                          "Tamam", "Olumsuz", "Servisde", "Devredildi") and its
-//                          list colour ("#fce6d8"; empty for a waiting call)
-//   DURUMU_ADI             the request's coverage ("Garanti Kapsamında", ...)
-//   SONUC_ADI              the request's outcome, when SONUC is a number
-//   URUN_ADI, SERVIS_TANIMI_ADI  the ticked items of the bit sets, joined by ", "
+// field by its name, then the derived columns given, each offered only when
+// the dataset has its field and no field of the column's own name.
 // The dataset must outlive the report's use of it.
-ReportDataSet ReportDataFromDataSet(const QString& name, TDataSet* dataSet);
+ReportDataSet ReportDataFromDataSet(const QString& name, TDataSet* dataSet,
+                                    const QList<ReportDerivedColumn>& derived = {});
 // The same over the dataset's current row only (no row when it has none).
-ReportDataSet ReportDataFromCurrentRow(const QString& name, TDataSet* dataSet);
+ReportDataSet ReportDataFromCurrentRow(const QString& name, TDataSet* dataSet,
+                                       const QList<ReportDerivedColumn>& derived = {});
 
 // Variables: the map first (keys in any case), then the callback (asked with
 // the name as the layout writes it; an invalid QVariant means "not mine").
