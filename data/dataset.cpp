@@ -454,15 +454,37 @@ void TDataSet::BuildFields(const std::vector<fb::Column>& columns)
     fields_.clear();
     fieldIndex_.clear();
     otomatik_ = -1;
+    columnSlot_.assign(columns.size(), -1);
+    int versionColumn = -1;
     for (size_t i = 0; i < columns.size(); ++i) {
         const auto& c = columns[i];
-        fields_.push_back(std::make_unique<TField>(this, static_cast<int>(i), c.name, c.type, c.size));
         const QString key = c.name.toUpper();
+        // The row version travels with the row but is no field of it.
+        if (key == QLatin1String(kRowVersionColumn) && versionColumn < 0) {
+            versionColumn = static_cast<int>(i);
+            continue;
+        }
+        const int index = static_cast<int>(fields_.size());
+        columnSlot_[i] = index;
+        fields_.push_back(std::make_unique<TField>(this, index, c.name, c.type, c.size));
         if (!fieldIndex_.count(key))
-            fieldIndex_[key] = static_cast<int>(i);
+            fieldIndex_[key] = index;
         if (key == QLatin1String("OTOMATIK"))
-            otomatik_ = static_cast<int>(i);
+            otomatik_ = index;
     }
+    hasVersion_ = versionColumn >= 0;
+    if (hasVersion_)
+        columnSlot_[versionColumn] = static_cast<int>(fields_.size());
+}
+
+QVariant TDataSet::RowVersion() const
+{
+    const int slot = FieldCount();
+    if (Editing())
+        return state_ == DSState::Edit && slot < original_.size() ? original_[slot] : QVariant();
+    if (cur_ < 0 || cur_ >= static_cast<int>(rows_.size()))
+        return QVariant();
+    return rows_[cur_].value(slot);
 }
 
 void TDataSet::ReadRows()
@@ -477,9 +499,10 @@ void TDataSet::ReadRows()
     std::vector<QVector<QVariant>> rows;
     rows.reserve(rows_.size() ? rows_.size() : 64);
     while (st.fetch()) {
-        QVector<QVariant> row(n);
+        QVector<QVariant> row(FieldCount() + 1);
         for (int i = 0; i < n; ++i)
-            row[i] = st.value(i, /*loadBlobs=*/false);
+            if (columnSlot_[i] >= 0)
+                row[columnSlot_[i]] = st.value(i, /*loadBlobs=*/false);
         rows.push_back(std::move(row));
     }
     rows_.swap(rows);
@@ -744,7 +767,7 @@ void TDataSet::Insert()
     if (!CanModify())
         throw DataSetError(QStringLiteral("%1: salt okunur veri kümesi değiştirilemez").arg(objectName()));
     CheckBrowseMode();
-    buffer_ = QVector<QVariant>(FieldCount());
+    buffer_ = QVector<QVariant>(FieldCount() + 1);
     original_ = buffer_;
     modified_ = false;
     SetState(DSState::Insert);
@@ -888,8 +911,11 @@ QString TIBTable::SelectSQL() const
 {
     if (TableName.isEmpty())
         throw DataSetError(QStringLiteral("%1: tablo adı verilmedi").arg(objectName()));
+    // The row version comes with the columns named, too.
     QString sql = QStringLiteral("SELECT ") +
-                  (FieldList.isEmpty() ? QStringLiteral("*") : FieldList.join(QStringLiteral(", "))) +
+                  (FieldList.isEmpty() ? QStringLiteral("*")
+                                       : FieldList.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                                             QLatin1String(kRowVersionColumn)) +
                   QStringLiteral(" FROM ") + TableName;
     if (Filtered && !Filter.trimmed().isEmpty())
         sql += QStringLiteral(" WHERE ") + Filter;
@@ -918,14 +944,18 @@ void TIBTable::PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVa
                           .arg(TableName, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
         if (cols.isEmpty())
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(TableName);
+        const bool versioned = HasRowVersion();
         if (otomatik >= 0)
-            sql += QStringLiteral(" RETURNING OTOMATIK");
+            sql += versioned ? QStringLiteral(" RETURNING OTOMATIK, ") + QLatin1String(kRowVersionColumn)
+                             : QStringLiteral(" RETURNING OTOMATIK");
         fb::Statement st(Trans());
         st.prepare(sql);
         st.setParams(params);
         st.execute();
         if (otomatik >= 0)
             row[otomatik] = st.value(0);
+        if (otomatik >= 0 && versioned)
+            row[FieldCount()] = st.value(1);
         return;
     }
     if (otomatik < 0)
@@ -951,12 +981,17 @@ void TIBTable::PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVa
     if (sets.isEmpty())
         return;
     params << original[otomatik];
+    const bool versioned = HasRowVersion();
     fb::Statement st(Trans());
-    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE OTOMATIK = ?").arg(TableName, sets.join(QStringLiteral(", "))));
+    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE OTOMATIK = ?").arg(TableName, sets.join(QStringLiteral(", "))) +
+               (versioned ? QStringLiteral(" RETURNING ") + QLatin1String(kRowVersionColumn) : QString()));
     st.setParams(params);
     st.execute();
     if (st.affectedRows() == 0)
         throw DataSetError(QStringLiteral("Kayıt başka bir iş istasyonunda silinmiş; değişiklik kaydedilemedi"));
+    // The version the row has now, for the next save to compare with.
+    if (versioned)
+        row[FieldCount()] = st.value(0);
 }
 
 void TIBTable::DeleteRow(const QVector<QVariant>& row)

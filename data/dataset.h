@@ -25,6 +25,10 @@ class TDataSet;
 class TIBTransaction;
 
 enum class DSState { Inactive, Browse, Edit, Insert };
+
+// The column of every table that holds the row's version (see schema.sql): a
+// dataset reads it with the row but shows it as no field.
+inline constexpr char kRowVersionColumn[] = "DEGISIM_NO";
 using FieldType = fb::ColumnType;
 
 // A dataset error that is no database error (wrong state, unknown field, a value
@@ -193,6 +197,13 @@ public:
     // Values of any row, for grids and reports.
     QVariant CellValue(int row, int column) const;
 
+    // The version of the current row as it was read (while editing: of the
+    // row being edited, as it was before the edit; null for a new row or a
+    // row not changed since versions came); null when the statement did not
+    // read it. Raised by every save of the row, here or elsewhere.
+    QVariant RowVersion() const;
+    bool HasRowVersion() const { return !columnSlot_.empty() && hasVersion_; }
+
     // Bound inputs register how to write their pending text into the row; a
     // post writes them all first (a typed value not yet written when the
     // focus is still in its input). The handler goes with its owner.
@@ -266,6 +277,10 @@ private:
     int disableCount_ = 0;
     bool pendingNotify_ = false;
     QString fieldsSignature_;
+    // Statement column -> place in a row (-1: not kept); a row holds the
+    // fields and, after them, the row version.
+    std::vector<int> columnSlot_;
+    bool hasVersion_ = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> editors_;
 };
 

@@ -3,6 +3,8 @@
 #include "data/dbcreate.h"
 #include "data/fb.h"
 
+#include <QStringList>
+
 #include <vector>
 
 namespace dbupgrade {
@@ -17,10 +19,62 @@ struct Step
     QString script;
 };
 
+// Form 2: row versions (DEGISIM_NO from GEN_DEGISIM at every insert and
+// update) and the log of deleted rows, SILINEN_KAYIT (see schema.sql). Rows
+// already there keep a null number until they next change.
+QString RowVersionStep()
+{
+    static const QStringList tables = {QStringLiteral("CARI"),  QStringLiteral("PERSONEL"), QStringLiteral("SORUN"),
+                                       QStringLiteral("SONUC"), QStringLiteral("SERVIS"),   QStringLiteral("TEKNIK")};
+    QString script = QStringLiteral("CREATE GENERATOR GEN_DEGISIM;\n"
+                                    "CREATE GENERATOR GEN_SILINEN_SINIR;\n"
+                                    "CREATE TABLE SILINEN_KAYIT (\n"
+                                    "  TABLO                VARCHAR(31) NOT NULL,\n"
+                                    "  OTOMATIK             INTEGER NOT NULL,\n"
+                                    "  DEGISIM_NO           INTEGER NOT NULL\n"
+                                    ");\n"
+                                    "CREATE INDEX SILINEN_KAYIT_DEGISIM ON SILINEN_KAYIT (DEGISIM_NO);\n");
+    for (const QString& t : tables)
+        script += QStringLiteral("ALTER TABLE %1 ADD DEGISIM_NO INTEGER;\n"
+                                 "CREATE INDEX %1_DEGISIM ON %1 (DEGISIM_NO);\n")
+                      .arg(t);
+    script += QStringLiteral("SET TERM ^ ;\n");
+    for (const QString& t : tables)
+        script += QStringLiteral("CREATE TRIGGER %1_BIU FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 1 AS\n"
+                                 "BEGIN\n"
+                                 "  NEW.DEGISIM_NO = GEN_ID(GEN_DEGISIM, 1);\n"
+                                 "END^\n"
+                                 "CREATE TRIGGER %1_AD FOR %1 ACTIVE AFTER DELETE POSITION 1 AS\n"
+                                 "BEGIN\n"
+                                 "  INSERT INTO SILINEN_KAYIT (TABLO, OTOMATIK, DEGISIM_NO) VALUES ('%1', "
+                                 "OLD.OTOMATIK, GEN_ID(GEN_DEGISIM, 1));\n"
+                                 "END^\n")
+                      .arg(t);
+    script += QStringLiteral("CREATE TRIGGER SILINEN_KAYIT_AI FOR SILINEN_KAYIT ACTIVE AFTER INSERT POSITION 0 AS\n"
+                             "DECLARE VARIABLE SINIR INTEGER;\n"
+                             "DECLARE VARIABLE X INTEGER;\n"
+                             "BEGIN\n"
+                             "  SINIR = NEW.DEGISIM_NO - 1000000;\n"
+                             "  IF (SINIR > GEN_ID(GEN_SILINEN_SINIR, 0)) THEN\n"
+                             "  BEGIN\n"
+                             "    X = GEN_ID(GEN_SILINEN_SINIR, SINIR - GEN_ID(GEN_SILINEN_SINIR, 0));\n"
+                             "    BEGIN\n"
+                             "      IN AUTONOMOUS TRANSACTION DO\n"
+                             "        DELETE FROM SILINEN_KAYIT WHERE DEGISIM_NO <= :SINIR;\n"
+                             "      WHEN ANY DO\n"
+                             "      BEGIN\n"
+                             "      END\n"
+                             "    END\n"
+                             "  END\n"
+                             "END^\n"
+                             "SET TERM ; ^\n");
+    return script;
+}
+
 // Append new steps at the end, each raising the form by one.
 const std::vector<Step>& Steps()
 {
-    static const std::vector<Step> steps = {};
+    static const std::vector<Step> steps = {{2, RowVersionStep()}};
     return steps;
 }
 
