@@ -12,6 +12,7 @@
 #include "masterdata/cariform.h"
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
+#include "requests/raporform.h"
 
 #include <QFocusEvent>
 #include <QFrame>
@@ -811,8 +812,9 @@ void TSIstekForm::RaporBtnClick()
 {
     if (!Browsing())
         return;
-    // The free report over the requests comes in a later version.
-    Msg::Information(QStringLiteral("Bu bölüm henüz hazırlanıyor."), QStringLiteral(".:: :) ::."));
+    TRaporForm f(this);
+    f.exec();
+    activateWindow();
 }
 
 void TSIstekForm::YazdirBtnClick()

@@ -14,6 +14,7 @@
 #include "masterdata/cariform.h"
 #include "modal.h"
 #include "requests/istekaraform.h"
+#include "requests/raporform.h"
 #include "requests/sistekform.h"
 #include "testdb.h"
 
@@ -943,13 +944,25 @@ void TestSIstekForm::freeReportNote()
     ShowActive(f);
     Msg::Script script;
     QVERIFY(f.RaporBtn->isEnabled());
+    // The button opens the free report, modally; Esc brings the form back.
+    bool opened = false;
+    OnModal<TRaporForm>(&f, [&opened](TRaporForm* w) {
+        opened = true;
+        w->reject();
+    });
     f.RaporBtn->click();
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Information);
-    QCOMPARE(script.shown()[0].text, QString("Bu bölüm henüz hazırlanıyor."));
+    QVERIFY(opened);
+    QCOMPARE(script.shown().size(), 0);
     // F12 belongs to the customer search, disabled while browsing.
+    opened = false;
+    OnModal<TRaporForm>(&f, [&opened](TRaporForm* w) {
+        opened = true;
+        w->reject();
+    });
     PressKey(Qt::Key_F12);
-    QCOMPARE(script.shown().size(), 1);
+    QTest::qWait(50);
+    QVERIFY(!opened);
+    QCOMPARE(script.shown().size(), 0);
 }
 
 QTEST_MAIN(TestSIstekForm)

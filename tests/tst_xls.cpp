@@ -285,7 +285,12 @@ private slots:
         QList<SheetText> sheets;
         QString error;
         QVERIFY2(ReadWorkbook(path, &sheets, &error), qPrintable(error));
-        QCOMPARE(sheets.value(0).rows.value(0).value(0).size(), XlsWriter::kMaxCellText);
+        const QString cell = sheets.value(0).rows.value(0).value(0);
+        QCOMPARE(cell.size(), XlsWriter::kMaxCellText);
+        // The cut shows: the text ends with the mark, after the text's own start.
+        QVERIFY(cell.endsWith(XlsWriter::CutMark()));
+        QVERIFY(cell.startsWith(longText(100, QStringLiteral("ab"))));
+        QCOMPARE(w.cutTexts(), 1);
     }
 
     void writeFailuresLeaveNoFile()

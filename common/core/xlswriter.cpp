@@ -335,10 +335,13 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.size() > kMaxCellText) {
-        text.truncate(kMaxCellText);
+        const QString mark = CutMark();
+        text.truncate(kMaxCellText - mark.size());
         // Never leave half of a surrogate pair.
         if (text.back().isHighSurrogate())
             text.chop(1);
+        text += mark;
+        ++cutTexts_;
     }
     quint32 index;
     const auto it = stringIndex_.constFind(text);

@@ -43,8 +43,10 @@ public:
 
     static constexpr int kMaxRowsPerSheet = 65536;
     static constexpr int kMaxColumns = 256;
-    // Longer texts are cut to this many characters (the limit of a cell).
+    // Longer texts are cut to this many characters (the limit of a cell),
+    // the last of them the cut mark, so that a shortened cell shows it.
     static constexpr int kMaxCellText = 32767;
+    static QString CutMark() { return QStringLiteral(" …[kesildi]"); }
 
     XlsWriter();
     ~XlsWriter();
@@ -67,6 +69,8 @@ public:
     QString sheetName(int index) const { return sheets_[index].name; }
     // Rows written to the sheet, titles included.
     int rowCount(int index) const { return sheets_[index].rows; }
+    // Texts that were longer than a cell holds and were cut.
+    int cutTexts() const { return cutTexts_; }
 
     // The whole file: the compound document with its "Workbook" stream.
     QByteArray toBytes() const;
@@ -102,6 +106,7 @@ private:
     QStringList strings_;
     QHash<QString, quint32> stringIndex_;
     quint32 stringRefs_ = 0;
+    int cutTexts_ = 0;
     struct CellXf
     {
         int format;

@@ -1,0 +1,211 @@
+// The free report on a large request table: opening the window (every
+// request read and shown), sorting by a text column (its first time, which
+// builds the column's Turkish order, and again), grouping by two columns, a
+// filter, a footer total and the spreadsheet of all requests. Each step is
+// timed until the grid has repainted, alternated with the bare read of the
+// same rows in the same run (for the export, the bare read with the three
+// memos of every row), medians in milliseconds; the peak memory at the end.
+//
+//   bench_raporform [REQUESTS]      (default 100000)
+#include "benchutil.h"
+#include "common/ui/placement.h"
+#include "common/ui/reportgridparts.h"
+#include "data/dm.h"
+#include "data/fb.h"
+#include "requests/raporform.h"
+#include "testdb.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTreeView>
+
+#include <vector>
+
+namespace {
+
+QTextStream out(stdout);
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+long StatusKb(const char* key)
+{
+    QFile f("/proc/self/status");
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Lets the grid show the result: pending layouts and paints done.
+void Shown(TReportGrid* g)
+{
+    QApplication::processEvents();
+    g->View()->viewport()->repaint();
+    g->FooterBar()->repaint();
+}
+
+// The bare read with the memo texts of every row.
+void BareReadWithMemos(fb::Transaction& tr)
+{
+    fb::Statement st(tr);
+    st.prepare("SELECT * FROM TEKNIK");
+    st.execute();
+    const int n = static_cast<int>(st.columns().size());
+    std::vector<int> memos;
+    for (int i = 0; i < n; ++i) {
+        const QString name = st.columns()[i].name;
+        if (name == "DIGER_URUN" || name == "ARIZANIN_TANIMI" || name == "YAPILAN_ISIN_TANIMI")
+            memos.push_back(i);
+    }
+    volatile qsizetype sink = 0;
+    while (st.fetch()) {
+        for (int i = 0; i < n; ++i)
+            sink = sink + (st.isNull(i) ? 0 : 1);
+        for (int m : memos)
+            sink = sink + st.value(m).toString().size();
+    }
+}
+
+// Alternates the bare read and the step; the medians of both.
+void Step(const QString& what, const std::function<void()>& prepare, const std::function<void()>& step,
+          const std::function<void()>& bare, const QString& goal, int runs = 5)
+{
+    std::vector<double> t, b;
+    for (int i = 0; i < runs; ++i) {
+        b.push_back(TimeMs(bare));
+        if (prepare)
+            prepare();
+        t.push_back(TimeMs(step));
+    }
+    PrintFigure(what, Median(t), Median(b), goal);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int requests = args.size() > 1 ? args[1].toInt() : 100000;
+    PrepareTestEnvironment();
+
+    QTemporaryDir dir;
+    SetSettingsDir(dir.path());
+    const QString path = dir.filePath("Kovanet.gdb");
+    if (!MakeSyntheticDatabase(path, 1000, 0, requests))
+        return 1;
+
+    TDM dm;
+    DM = &dm;
+    dm.TeknikDB->DatabaseName = path;
+    dm.TeknikDB->Open();
+    fb::Transaction& tr = dm.TeknikTS->tr();
+    // A steady state: every old version swept before measuring.
+    BareRead(tr, "SELECT * FROM TEKNIK");
+    const long startKb = StatusKb("VmRSS");
+    auto bare = [&] { BareRead(tr, "SELECT * FROM TEKNIK"); };
+
+    out << requests << " requests" << Qt::endl;
+    Step(
+        "open the window (read, sorted by Durumu, shown)", nullptr,
+        [&] {
+            TRaporForm f;
+            f.resize(1366, 768);
+            f.show();
+            Shown(f.cxGrid1DBTableView1);
+            f.reject();
+        },
+        bare, "goal: bare + < 300 ms", 3);
+
+    TRaporForm f;
+    f.resize(1366, 768);
+    f.show();
+    TReportGrid* g = f.cxGrid1DBTableView1;
+    Shown(g);
+    const int soyadi = g->ColumnIndex("SOYADI");
+    const int adi = g->ColumnIndex("ADI");
+    const int sonuc = g->ColumnIndex("SONUC");
+    const int durumu = g->ColumnIndex("DURUMU");
+    const int total = g->ColumnIndex("GENEL_TOPLAM");
+
+    {
+        std::vector<double> b{TimeMs(bare)};
+        const double first = TimeMs([&] {
+            g->SortBy(soyadi);
+            Shown(g);
+        });
+        PrintFigure("sort by Soyadı, first time (Turkish order built)", first, Median(b), "goal: < 300 ms");
+    }
+    bool descending = false;
+    Step(
+        "sort by Soyadı again (reversed)", nullptr,
+        [&] {
+            descending = !descending;
+            g->SortBy(soyadi, descending);
+            Shown(g);
+        },
+        bare, "goal: < 300 ms");
+    Step(
+        "sort by Adı, then Soyadı (two columns)", nullptr,
+        [&] {
+            g->SetSort({{adi, false}, {soyadi, false}});
+            Shown(g);
+        },
+        bare, "goal: < 300 ms");
+    Step(
+        "group by Sonuç and Durumu", [&] { g->ClearGrouping(); },
+        [&] {
+            g->GroupBy(sonuc);
+            g->GroupBy(durumu);
+            Shown(g);
+        },
+        bare, "goal: < 300 ms");
+    const int groups = static_cast<int>(g->Arranger().Groups().size());
+    ColumnFilter over;
+    over.conditions = {FilterCondition{FilterOp::GreaterOrEqual, 1000.0, "1000"}};
+    Step(
+        "filter Genel Toplam >= 1000 (grouped)", [&] { g->ClearFilters(); },
+        [&] {
+            g->SetFilter(total, over);
+            Shown(g);
+        },
+        bare, "goal: < 300 ms");
+    const int filtered = g->Arranger().FilteredCount();
+    Step(
+        "footer Toplam of Genel Toplam (filtered)", [&] { g->SetSummary(total, GridSummary::None); },
+        [&] {
+            g->SetSummary(total, GridSummary::Sum);
+            Shown(g);
+        },
+        bare, "goal: < 300 ms");
+    out << "  (" << groups << " groups, " << filtered << " rows through the filter, footer "
+        << g->FooterText(total) << ")" << Qt::endl;
+
+    // The spreadsheet of every request, every column: three memos per row.
+    g->ClearFilters();
+    g->ClearGrouping();
+    Shown(g);
+    const QString xls = dir.filePath("rapor.xls");
+    Step("export all rows, 18 columns, to .xls", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
+         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+    out << "  (file " << QFile(xls).size() / 1024 << " KB)" << Qt::endl;
+    g->GroupBy(sonuc);
+    g->GroupBy(durumu);
+    g->SetFilter(total, over);
+    Step("export grouped and filtered view", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
+         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+
+    f.reject();
+    out << QString("memory: %1 MB resident before opening, peak %2 MB (goal: < 200 MB)")
+               .arg(startKb / 1024.0, 0, 'f', 1)
+               .arg(StatusKb("VmHWM") / 1024.0, 0, 'f', 1)
+        << Qt::endl;
+    DM = nullptr;
+    return 0;
+}

@@ -1,0 +1,308 @@
+#include "requests/raporform.h"
+
+#include "common/core/codes.h"
+#include "common/core/inifile.h"
+#include "common/core/utils.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
+#include "common/ui/recordform.h"
+#include "common/ui/reportgrid.h"
+#include "data/dm.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const QString kPlacement = QStringLiteral("Özel Rapor");
+const QString kOrderSection = QStringLiteral("SIRA");
+const QString kGridSection = QStringLiteral("Rapor Grid");
+const QString kViewName = QStringLiteral("cxGrid1DBTableView1");
+
+QList<ReportColumn> ReportColumns()
+{
+    using codes::Captions;
+    const QString amount = QStringLiteral("#,##0.00 TL");
+    return {
+        ReportColumn::Make(QStringLiteral("FORM_NO"), QStringLiteral("Form No"), GridKind::Number, 70),
+        ReportColumn::Make(QStringLiteral("CARI_KODU"), QStringLiteral("Cari Kodu"), GridKind::Text, 90),
+        ReportColumn::Make(QStringLiteral("ADI"), QStringLiteral("Adı"), GridKind::Text, 130),
+        ReportColumn::Make(QStringLiteral("SOYADI"), QStringLiteral("Soyadı"), GridKind::Text, 120),
+        ReportColumn::Make(QStringLiteral("TARIH"), QStringLiteral("Tarih"), GridKind::Date, 90),
+        ReportColumn::Coded(QStringLiteral("DURUMU"), QStringLiteral("Durumu"), GridKind::Option, 120,
+                            codes::CoverageCaptions(Captions::ReportGrid)),
+        ReportColumn::Coded(QStringLiteral("URUN"), QStringLiteral("Ürün"), GridKind::BitSet, 170,
+                            codes::ProductCaptions(Captions::ReportGrid)),
+        ReportColumn::Make(QStringLiteral("DIGER_URUN"), QStringLiteral("Diğer Ürün"), GridKind::Memo, 140),
+        ReportColumn::Make(QStringLiteral("GETIREN"), QStringLiteral("Getiren"), GridKind::Text, 130),
+        ReportColumn::Make(QStringLiteral("TESLIM_ALAN"), QStringLiteral("Teslim Alan"), GridKind::Text, 110),
+        ReportColumn::Coded(QStringLiteral("SERVIS_TANIMI"), QStringLiteral("Servis Tanımı"), GridKind::BitSet, 200,
+                            codes::ServiceTypeCaptions(Captions::ReportGrid)),
+        ReportColumn::Make(QStringLiteral("ARIZANIN_TANIMI"), QStringLiteral("Arızanın Tanımı"), GridKind::Memo, 200),
+        ReportColumn::Make(QStringLiteral("YAPILAN_ISIN_TANIMI"), QStringLiteral("Yapılan İş"), GridKind::Memo, 200),
+        ReportColumn::Make(QStringLiteral("SERVIS_UCRETI"), QStringLiteral("Servis Ücreti"), GridKind::Amount, 110,
+                           amount),
+        ReportColumn::Make(QStringLiteral("GENEL_TOPLAM"), QStringLiteral("Genel Toplam"), GridKind::Amount, 115,
+                           amount),
+        ReportColumn::Coded(QStringLiteral("SONUC"), QStringLiteral("Sonuç"), GridKind::Option, 150,
+                            codes::RequestResultCaptions()),
+        ReportColumn::Make(QStringLiteral("TESLIM_EDEN"), QStringLiteral("Teslim Eden"), GridKind::Text, 110),
+        ReportColumn::Make(QStringLiteral("TESLIM_TARIHI"), QStringLiteral("Teslim Tarihi"), GridKind::Date, 95),
+    };
+}
+
+// Visibility as stored: 1/0, True/False, Evet/Hayır; anything else unknown.
+int ReadFlag(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("evet") ||
+        t == QLatin1String("yes"))
+        return 1;
+    if (t == QLatin1String("0") || t == QLatin1String("false") || t == QStringLiteral("hayır") ||
+        t == QLatin1String("no"))
+        return 0;
+    return -1;
+}
+
+} // namespace
+
+std::function<QString(QWidget*)> TRaporForm::AskSaveFile = [](QWidget* parent) {
+    QFileDialog dlg(parent, QStringLiteral("Excel'e Gönder"), QString(), QStringLiteral("Excel Dosyaları (*.xls)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(QStringLiteral("xls"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.selectFile(QStringLiteral("Teknik Servis Raporu"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+};
+
+const QList<TRaporForm::ColumnKey>& TRaporForm::ColumnKeys()
+{
+    static const QList<ColumnKey> keys = [] {
+        QList<ColumnKey> k;
+        for (const ReportColumn& c : ReportColumns())
+            k.append({c.name, c.name});
+        k[11].key = QStringLiteral("ARIZA_TANIMI");
+        k[12].key = QStringLiteral("ISIN_TANIMI");
+        return k;
+    }();
+    return keys;
+}
+
+QString TRaporForm::IniPath()
+{
+    return QDir(SettingsDir()).filePath(QStringLiteral("Rapor.ini"));
+}
+
+QList<int> TRaporForm::StoredOrder(const IniFile& ini)
+{
+    // Each column's wanted place: the stored one when it is a number within
+    // the places, its first place otherwise. Ordering by (place, given before
+    // fallen back, table order) gives back a complete stored set exactly and
+    // a sensible order for anything else.
+    struct Want
+    {
+        int column;
+        int place;
+        bool given;
+    };
+    QList<Want> wants;
+    const QList<ColumnKey>& keys = ColumnKeys();
+    for (int c = 0; c < keys.size(); ++c) {
+        bool ok = false;
+        const int v = IniFile::parseInteger(ini.readString(kOrderSection, keys[c].key), &ok);
+        const bool given = ok && v >= 0 && v < keys.size();
+        wants.append({c, given ? v : c, given});
+    }
+    std::stable_sort(wants.begin(), wants.end(), [](const Want& a, const Want& b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        return a.given && !b.given;
+    });
+    QList<int> order;
+    for (const Want& w : wants)
+        order.append(w.column);
+    return order;
+}
+
+void TRaporForm::StoreOrder(IniFile& ini, const QList<int>& order)
+{
+    const QList<ColumnKey>& keys = ColumnKeys();
+    for (int c = 0; c < keys.size(); ++c) {
+        const int place = static_cast<int>(order.indexOf(c));
+        ini.writeInteger(kOrderSection, keys[c].key, place >= 0 ? place : c);
+    }
+}
+
+TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RaporForm"));
+    setModal(true);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowTitle(ApplicationCaption());
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    TitleBand = new QLabel(QStringLiteral("Özel Raporlama"), this);
+    StyleTitleBand(TitleBand);
+    lay->addWidget(TitleBand);
+
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("CommandRow"));
+    row->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-bottom: 1px solid #c5d0dc; }"));
+    auto* commands = new QHBoxLayout(row);
+    commands->setContentsMargins(8, 6, 8, 6);
+    commands->setSpacing(6);
+    ExcelBtn = new QPushButton(QStringLiteral("&Excel'e Gönder"), row);
+    ExcelBtn->setObjectName(QStringLiteral("ExcelBtn"));
+    ExcelBtn->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ExcelBtn->setToolTip(QStringLiteral("Alt+E"));
+    KapatBtn = new QPushButton(QStringLiteral("ESC - Kapat"), row);
+    KapatBtn->setObjectName(QStringLiteral("KapatBtn"));
+    KapatBtn->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    for (QPushButton* b : {ExcelBtn, KapatBtn}) {
+        StyleCommandButton(b);
+        b->setMinimumWidth(140);
+        commands->addWidget(b);
+    }
+    commands->addStretch(1);
+    auto* keysHint = new QLabel(QStringLiteral("Shift+F10: sütun menüsü   Alt+Aşağı: süzme   Ctrl+Shift+F10: alt "
+                                               "bilgi   Ctrl+Shift+Sol/Sağ: sütunu taşı"),
+                                row);
+    keysHint->setObjectName(QStringLiteral("KeysHint"));
+    keysHint->setStyleSheet(QStringLiteral("color: #4a5a70;"));
+    commands->addWidget(keysHint);
+    lay->addWidget(row);
+
+    cxGrid1DBTableView1 = new TReportGrid(this);
+    cxGrid1DBTableView1->setObjectName(kViewName);
+    cxGrid1DBTableView1->SetColumns(ReportColumns());
+    lay->addWidget(cxGrid1DBTableView1, 1);
+
+    connect(ExcelBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { ExcelBtnClick(); }); });
+    connect(KapatBtn, &QPushButton::clicked, this, [this] { KapatBtnClick(); });
+
+    KeepPlacement(this, kPlacement);
+    resize(1000, 680);
+
+    // The stored column order (visibility and widths follow when shown).
+    IniFile ini(IniPath());
+    cxGrid1DBTableView1->SetColumnOrder(StoredOrder(ini));
+    cxGrid1DBTableView1->SortBy(cxGrid1DBTableView1->ColumnIndex(QStringLiteral("DURUMU")));
+}
+
+TRaporForm::~TRaporForm()
+{
+    // A window destroyed without closing still leaves the query closed.
+    if (shown_ && !closed_ && DM && DM->TeknikQR->Active())
+        DM->TeknikQR->Close();
+}
+
+void TRaporForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!shown_ && !e->spontaneous()) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TRaporForm::FormShow()
+{
+    IniFile ini(IniPath());
+    if (!ini.errorString().isEmpty())
+        Msg::ErrorReport(ini.errorString());
+    RestoreColumns(ini);
+    Msg::Guard([this] {
+        TIBQuery* q = DM->TeknikQR;
+        q->SetSQL(QStringLiteral("select * from TEKNIK"));
+        q->Open();
+        cxGrid1DBTableView1->BindDataSet(q);
+    });
+    cxGrid1DBTableView1->setFocus();
+}
+
+void TRaporForm::RestoreColumns(const IniFile& ini)
+{
+    TReportGrid* g = cxGrid1DBTableView1;
+    const QList<ReportColumn>& cols = g->Columns();
+    QList<int> visible;
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString base = kViewName + cols[c].name;
+        visible.append(ReadFlag(ini.readString(kGridSection, base + QStringLiteral(".Visible"))));
+        bool ok = false;
+        const int width = IniFile::parseInteger(ini.readString(kGridSection, base + QStringLiteral(".Width")), &ok);
+        if (ok && width >= 10 && width <= 4000)
+            g->SetColumnWidth(c, width);
+    }
+    // A file that hides every column hides none.
+    if (!visible.contains(-1) && !visible.contains(1))
+        return;
+    for (int c = 0; c < cols.size(); ++c)
+        if (visible[c] >= 0)
+            g->SetColumnVisible(c, visible[c] == 1);
+}
+
+void TRaporForm::SaveColumns(IniFile& ini) const
+{
+    const TReportGrid* g = cxGrid1DBTableView1;
+    const QList<ReportColumn>& cols = g->Columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        const QString base = kViewName + cols[c].name;
+        ini.writeString(kGridSection, base + QStringLiteral(".Visible"),
+                        g->ColumnVisible(c) ? QStringLiteral("True") : QStringLiteral("False"));
+        ini.writeInteger(kGridSection, base + QStringLiteral(".Width"), g->ColumnWidth(c));
+    }
+}
+
+void TRaporForm::FormClose()
+{
+    if (closed_)
+        return;
+    closed_ = true;
+    // The whole file is written anew, so that hand-edited junk goes.
+    IniFile ini(IniPath());
+    ini.eraseSection(kOrderSection);
+    ini.eraseSection(kGridSection);
+    StoreOrder(ini, cxGrid1DBTableView1->ColumnOrder());
+    SaveColumns(ini);
+    if (!ini.save())
+        Msg::ErrorReport(ini.errorString());
+    cxGrid1DBTableView1->BindDataSet(nullptr);
+    Msg::Guard([] { DM->TeknikQR->Close(); });
+}
+
+void TRaporForm::done(int result)
+{
+    if (shown_)
+        FormClose();
+    QDialog::done(result);
+}
+
+void TRaporForm::KapatBtnClick()
+{
+    reject();
+}
+
+void TRaporForm::ExcelBtnClick()
+{
+    const QString path = AskSaveFile(this);
+    if (path.isEmpty())
+        return;
+    cxGrid1DBTableView1->ExportXls(path, QStringLiteral("Teknik Servis Raporu"));
+    Msg::Information(QStringLiteral("Kayıt İşlemi Tamamlandı..."), QStringLiteral(".:: ! ::."));
+}
