@@ -5,6 +5,7 @@
 // the customers whose column contains it. The chosen customer's OTOMATIK is
 // handed back in ChosenCustomerId.
 #include "common/ui/searchform.h"
+#include "masterdata/customersearch.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,14 +24,6 @@ class TDBGrid;
 // The CARI column searched and ordered by: "ADI", "SOYADI", "CARI_KODU" or
 // "TELEFON". Lives outside the window; every search starts with "ADI".
 extern QString CustomerSearchColumn;
-
-// The first row (0-based) of the open dataset whose column begins with the
-// text, letters compared without regard to case by the Turkish rules; -1 when
-// there is none. With ordered set, the rows must come in the database's order
-// of that column (Windows-1254 byte order, nulls first): the row is found by
-// binary search without reading every row. Otherwise the rows are walked from
-// the first.
-int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered);
 
 class TCariAraForm : public TSearchForm
 {

@@ -10,6 +10,7 @@
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
+#include "masterdata/customercode.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -26,16 +27,6 @@
 namespace {
 
 const QString kWarningCaption = QStringLiteral(".:: ! ::.");
-
-void runUpdate(TIBQuery* query, const QString& table, const QString& newCode, const QString& oldCode,
-               int* affected = nullptr)
-{
-    query->SetSQL(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET CARI_KODU=") + QuotedStr(newCode) +
-                  QStringLiteral(" WHERE CARI_KODU=") + QuotedStr(oldCode));
-    query->ExecSQL();
-    if (affected)
-        *affected = query->RowsAffected();
-}
 
 QLabel* formLabel(const QString& name, const QString& text, QWidget* parent)
 {
@@ -315,13 +306,7 @@ void TCariKodForm::DegistirBtnClick()
         Msg::Warning(QStringLiteral("Eski cari kodu zaten değiştirmeye çalıştığınız kodla aynı.."), kWarningCaption);
         return;
     }
-    TIBQuery* count = DM->CariKodQR;
-    count->Close();
-    count->SetSQL(QStringLiteral("SELECT count(*) FROM CARI WHERE CARI_KODU=") + QuotedStr(newCode));
-    count->Open();
-    const int used = count->FieldByName(QStringLiteral("COUNT"))->AsInteger();
-    count->Close();
-    if (used > 0) {
+    if (CustomerCodeInUse(DM->CariKodQR, newCode)) {
         Msg::Warning(
             QStringLiteral("Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."),
             kWarningCaption);
@@ -337,16 +322,7 @@ void TCariKodForm::DegistirBtnClick()
     try {
         // The requests, the calls and the card change together and are
         // committed before the user is told; any failure undoes all three.
-        DM->RunAsUnit([&] {
-            runUpdate(DM->TeknikQR, QStringLiteral("TEKNIK"), newCode, oldCode);
-            runUpdate(DM->ServisQR, QStringLiteral("SERVIS"), newCode, oldCode);
-            int cards = 0;
-            runUpdate(DM->CariKodQR, QStringLiteral("CARI"), newCode, oldCode, &cards);
-            if (cards != 1)
-                throw DataSetError(QStringLiteral("%1 kodlu cari kartı bulunamadı; başka bir iş istasyonunda "
-                                                  "değiştirilmiş ya da silinmiş olabilir")
-                                       .arg(oldCode));
-        });
+        DM->RunAsUnit([&] { RewriteCustomerCode(DM->CariKodQR, oldCode, newCode); });
     } catch (...) {
         BekleLabel->hide();
         throw;

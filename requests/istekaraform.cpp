@@ -21,54 +21,11 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 const QString kSection = QStringLiteral("Teknik Servis İstek Formu Arama");
 
 } // namespace
-
-int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from)
-{
-    if (!dataSet || !dataSet->Active() || text.isEmpty())
-        return -1;
-    const TField* field = dataSet->FindField(column);
-    if (!field)
-        return -1;
-    const int fi = field->Index();
-    const int count = dataSet->RecordCount();
-    if (field->DataType() == FieldType::Integer) {
-        // A number matches whole: "1" finds form 1, not 12.
-        bool ok = false;
-        const qlonglong wanted = text.trimmed().toLongLong(&ok);
-        if (!ok)
-            return -1;
-        for (int r = std::max(0, from); r < count; ++r) {
-            const QVariant v = dataSet->CellValue(r, fi);
-            if (v.isValid() && !v.isNull() && v.toLongLong() == wanted)
-                return r;
-        }
-        return -1;
-    }
-    const QString folded = TurkishUpper(text);
-    const qsizetype n = folded.size();
-    for (int r = std::max(0, from); r < count; ++r) {
-        const QVariant v = dataSet->CellValue(r, fi);
-        if (!v.isValid() || v.isNull())
-            continue;
-        // Only the first characters are folded, nothing is copied.
-        const QString value = v.toString();
-        if (value.size() < n)
-            continue;
-        qsizetype i = 0;
-        while (i < n && TurkishUpperChar(value.at(i)) == folded.at(i))
-            ++i;
-        if (i == n)
-            return r;
-    }
-    return -1;
-}
 
 QString TIstekAraForm::ColumnOfItem(int item)
 {
@@ -114,7 +71,7 @@ void TIstekAraForm::FormShow()
 
 void TIstekAraForm::OpenList(const QString& sql)
 {
-    lastValid_ = false;
+    startsWith_.Reset();
     TIBQuery* q = DM->TeknikQR;
     if (q->Active())
         q->Close();
@@ -128,7 +85,7 @@ void TIstekAraForm::KistasRGClick(int item)
         return;
     KistasRG->button(item)->setChecked(true);
     column_ = ColumnOfItem(item);
-    lastValid_ = false;
+    startsWith_.Reset();
 }
 
 void TIstekAraForm::SekilRGClick(int item)
@@ -147,15 +104,7 @@ void TIstekAraForm::AramaEditChange(const QString& text)
     }
     if (SekilRG->checkedId() == 0) {
         // Starts with: a position within the rows shown, no new statement.
-        const QString folded = TurkishUpper(text);
-        const bool textColumn = column_ != QLatin1String("FORM_NO");
-        const bool longer = textColumn && lastValid_ && folded.startsWith(lastText_);
-        if (longer && lastRow_ < 0)
-            return;
-        const int row = FindRequestRow(q, column_, text, longer ? lastRow_ : 0);
-        lastText_ = folded;
-        lastRow_ = row;
-        lastValid_ = textColumn;
+        const int row = startsWith_.Find(q, column_, text);
         if (row >= 0)
             q->SetRecNo(row + 1);
         return;

@@ -6,6 +6,7 @@
 // to the requests whose column contains it. The chosen request's OTOMATIK is
 // handed back in ChosenRequestId.
 #include "common/ui/searchform.h"
+#include "requests/requestsearch.h"
 
 #include <QDialog>
 #include <QString>
@@ -19,14 +20,6 @@ class QLineEdit;
 class QPushButton;
 class TDataSet;
 class TDBGrid;
-
-// The first row (0-based, from the first row on) of the open dataset whose
-// column matches the text as the starts-with search reads it: for FORM_NO the
-// text must equal the whole form number; for the text columns the value must
-// begin with the text, letters compared by the Turkish upper case. -1 when no
-// row matches.
-// The walk starts at row from (rows before it are known not to match).
-int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from = 0);
 
 class TIstekAraForm : public TSearchForm
 {
@@ -53,10 +46,5 @@ private:
     void OpenList(const QString& sql);
 
     QString column_ = QStringLiteral("ADI");
-    // The last starts-with search over a text column of the rows shown: a
-    // longer text that begins with it can only match from its row on, and
-    // not at all when it found none.
-    QString lastText_;
-    int lastRow_ = -1;
-    bool lastValid_ = false;
+    RequestStartsWith startsWith_;
 };

@@ -10,6 +10,7 @@
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
+#include "requests/amounts.h"
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/raporform.h"
@@ -74,7 +75,7 @@ protected:
     {
         bool empty = false;
         const double d = Parse(text(), &empty);
-        if (!empty && !(std::fabs(d) < TSIstekForm::kMaxAmount))
+        if (!empty && !(std::fabs(d) < kMaxRequestAmount))
             throw DataSetError(QStringLiteral("'%1' tutar olarak çok büyük").arg(text().trimmed()));
         TDBAmountEdit::Store(f);
     }
@@ -124,30 +125,6 @@ void setMemoLines(TDBMemo* m, int lines)
 }
 
 } // namespace
-
-// ------------------------------------------------------------------ amounts
-
-double TSIstekForm::RoundHalfEven(double value)
-{
-    const double lower = std::floor(value);
-    const double diff = value - lower;
-    if (diff > 0.5)
-        return lower + 1.0;
-    if (diff < 0.5)
-        return lower;
-    return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
-}
-
-double TSIstekForm::LineTotal(const QVariant& quantity, const QVariant& unitPrice)
-{
-    const qlonglong q = isEmptyValue(quantity) ? 0 : quantity.toLongLong();
-    if (q < 1)
-        return 0.0;
-    const double p = isEmptyValue(unitPrice) ? 0.0 : unitPrice.toDouble();
-    if (RoundHalfEven(p) < 1.0)
-        return 0.0;
-    return static_cast<double>(q) * p;
-}
 
 // ------------------------------------------------------------------- window
 
@@ -590,34 +567,7 @@ void TSIstekForm::TeknikDSDataChange(const QString& fieldName)
         ShowHandBack();
         return;
     }
-    TDataSet* t = DM->TeknikTB;
-    if (!t->Editing())
-        return;
-    Msg::Guard([&] {
-        for (int n = 1; n <= kPartLines; ++n) {
-            const QString k = QString::number(n);
-            if (f == QLatin1String("YADET") + k || f == QLatin1String("YBIRIM") + k) {
-                const double total = LineTotal(t->FieldByName(QStringLiteral("YADET") + k)->Value(),
-                                               t->FieldByName(QStringLiteral("YBIRIM") + k)->Value());
-                // A change of its own: the grand total follows at once.
-                t->FieldByName(QStringLiteral("YTUTAR") + k)->SetAsFloat(total);
-                return;
-            }
-        }
-        const bool source =
-            f == QLatin1String("SERVIS_UCRETI") || (f.size() == 7 && f.startsWith(QLatin1String("YTUTAR")) &&
-                                                    f.at(6) >= QLatin1Char('1') && f.at(6) <= QLatin1Char('5'));
-        if (!source)
-            return;
-        double sum = 0.0;
-        for (int n = 1; n <= kPartLines; ++n) {
-            const QVariant v = t->FieldByName(QStringLiteral("YTUTAR") + QString::number(n))->Value();
-            sum += isEmptyValue(v) ? 0.0 : v.toDouble();
-        }
-        const QVariant fee = t->FieldByName(QStringLiteral("SERVIS_UCRETI"))->Value();
-        sum += isEmptyValue(fee) ? 0.0 : fee.toDouble();
-        t->FieldByName(QStringLiteral("GENEL_TOPLAM"))->SetAsFloat(sum);
-    });
+    Msg::Guard([&] { FollowRequestAmounts(DM->TeknikTB, f); });
 }
 
 void TSIstekForm::ShowHandBack()

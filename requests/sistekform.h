@@ -3,10 +3,11 @@
 // module's TeknikTB. The customer is found by code (or through the customer
 // search and the customer card), the device, the fault and the work are
 // described, up to five spare parts and the service fee are priced, and the
-// request is handed back or shipped. Line totals and the grand total are
-// computed here as the amounts are typed; printing, the request search and the
-// free report are opened from the command row.
+// request is handed back or shipped. Line totals and the grand total follow
+// the amounts as they are typed (requests/amounts.h); printing, the request
+// search and the free report are opened from the command row.
 #include "common/ui/recordform.h"
+#include "requests/amounts.h"
 
 #include <QVariant>
 
@@ -29,7 +30,7 @@ public:
     explicit TSIstekForm(QWidget* parent = nullptr);
     ~TSIstekForm() override;
 
-    static constexpr int kPartLines = 5;
+    static constexpr int kPartLines = kRequestPartLines;
 
     QLabel* FormNoLabel;
     TDBEdit* FormNoEdit; // FORM_NO
@@ -92,16 +93,6 @@ public:
     QAction* DuzenleItem;  // "Düzenle"
     QPushButton* AraBtn;   // "F11 - Ara"
     QPushButton* RaporBtn; // "F12 - Rapor"
-
-    // The line total of a spare part: 0 for a quantity below 1 (empty counts
-    // as 0), 0 for a unit price that rounds (half to even) below 1 (empty
-    // counts as 0), otherwise quantity times price, unrounded.
-    static double LineTotal(const QVariant& quantity, const QVariant& unitPrice);
-    // Rounds to the nearest whole number, a half to the even neighbour.
-    static double RoundHalfEven(double value);
-    // The largest amount a price or fee input takes (in either sign): every
-    // total stays a finite number that shows in full digits.
-    static constexpr double kMaxAmount = 1e15;
 
     void YeniBtnClick() override;
     void YazdirBtnClick();

@@ -9,6 +9,7 @@
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
 #include "data/dm.h"
+#include "servicecalls/callrules.h"
 
 #include <QDateTime>
 #include <QGridLayout>
@@ -19,12 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-const QStringList kCarryOverColumns = {
-    QStringLiteral("CARI_ID"),       QStringLiteral("CARI_KODU"), QStringLiteral("ADI"),
-    QStringLiteral("SOYADI"),        QStringLiteral("TELEFON"),   QStringLiteral("ADRES"),
-    QStringLiteral("SERVIS_SAYSIS"), QStringLiteral("SORUN"),     QStringLiteral("SAAT"),
-    QStringLiteral("SONUC"),         QStringLiteral("ACIKLAMA"),  QStringLiteral("SERVIS_ELAMANI")};
-
 namespace {
 
 const QString kInfo = QStringLiteral(".:: ! ::.");
@@ -32,20 +27,6 @@ const QString kInfo = QStringLiteral(".:: ! ::.");
 QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
-// Appends the waiting copy through Servis1Tb, which carries no before-save
-// handler, so the customer's statistics stay as they are.
-void appendCopy(const QVariantMap& source, const QDate& target)
-{
-    TIBTable* t = DM->Servis1Tb;
-    t->Append();
-    t->FieldByName(QStringLiteral("TARIH"))->SetValue(target);
-    t->FieldByName(QStringLiteral("KAYIT_ZAMANI"))->SetValue(QDateTime::currentDateTime());
-    t->FieldByName(QStringLiteral("DURUM"))->SetAsString(codes::CallStateCode(codes::CallState::Bekliyor));
-    for (const QString& c : kCarryOverColumns)
-        t->FieldByName(c)->SetAsString(source.value(c).toString());
-    t->Post();
 }
 
 // Servis1Tb over one row (or none): the whole table is never read for a
@@ -67,14 +48,6 @@ void closeServis1()
     t->Close();
 }
 
-QVariantMap valuesOf(TDataSet* ds)
-{
-    QVariantMap m;
-    for (const QString& c : kCarryOverColumns)
-        m[c] = ds->FieldByName(c)->AsString();
-    return m;
-}
-
 } // namespace
 
 bool ConfirmCarryOver(const QString& shownDate)
@@ -86,16 +59,13 @@ bool ConfirmCarryOver(const QString& shownDate)
 
 void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
 {
-    const QVariantMap source = valuesOf(servisTB);
+    const QVariantMap source = CarryOverValues(servisTB);
     try {
+        // The copy goes through Servis1Tb, which carries no before-save
+        // handler, so the customer's statistics stay as they are.
         DM->RunAsUnit([&] {
-            servisTB->Edit();
-            servisTB->FieldByName(QStringLiteral("DURUM"))
-                ->SetAsString(codes::CallStateCode(codes::CallState::Devredildi));
-            servisTB->FieldByName(QStringLiteral("DEVIR_TARIHI"))->SetValue(target);
-            servisTB->Post();
             openServis1(-1);
-            appendCopy(source, target);
+            WriteCarryOver(servisTB, DM->Servis1Tb, source, target);
             closeServis1();
         });
     } catch (...) {
@@ -121,11 +91,7 @@ bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target)
                 return;
             }
             found = true;
-            t->Edit();
-            t->FieldByName(QStringLiteral("DURUM"))->SetAsString(codes::CallStateCode(codes::CallState::Devredildi));
-            t->FieldByName(QStringLiteral("DEVIR_TARIHI"))->SetValue(target);
-            t->Post();
-            appendCopy(source, target);
+            WriteCarryOver(t, t, source, target);
             closeServis1();
         });
     } catch (...) {
@@ -351,10 +317,7 @@ void TDevirForm::CarryOver(const QDate& target, const QString& shownDate)
     if (!ConfirmCarryOver(shownDate))
         return;
     const int id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger();
-    QVariantMap source;
-    for (const QString& c : kCarryOverColumns)
-        source[c] = q->FieldByName(c)->AsString();
-    const bool done = CarryOverById(id, source, target);
+    const bool done = CarryOverById(id, CarryOverValues(q), target);
     if (!done)
         Msg::Information(QStringLiteral("Bu servis başka bir iş istasyonunda silinmiş.. Devir İşlemi Yapılamadı.."),
                          kInfo);

@@ -12,18 +12,16 @@ class TDataSet;
 class TDateEdit;
 class TDBGrid;
 
-// The columns copied from the source into the copy, in this order.
-extern const QStringList kCarryOverColumns;
-
 // The unfinished-call check for the work date's text (dd.mm.yyyy).
 void UnfinishedCallCheck(const QString& dateText, QWidget* parent);
 
-// The current call of the service call window's table to the target date.
-// The source's change and the copy are committed together or not at all.
+// The current call of the service call window's table to the target date
+// (WriteCarryOver of servicecalls/callrules.h). The source's change and the
+// copy are committed together or not at all.
 void CarryOverTableRow(TDataSet* servisTB, const QDate& target);
 
-// A call found by its OTOMATIK, with the copied values given by name. False
-// when the call no longer exists (nothing is written).
+// A call found by its OTOMATIK, with the copied values given by name (the same
+// rule). False when the call no longer exists (nothing is written).
 bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target);
 
 // "Bu Servisi <date> tarihine devretmek istediğinizden Emin misiniz?"

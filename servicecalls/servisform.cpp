@@ -13,6 +13,7 @@
 #include "masterdata/cariform.h"
 #include "masterdata/tanimform.h"
 #include "servicecalls/calllist.h"
+#include "servicecalls/callrules.h"
 #include "servicecalls/devir.h"
 #include "servicecalls/elemansecform.h"
 
@@ -525,17 +526,8 @@ void TServisForm::ServisTBBeforePost(TDataSet* ds)
     if (ds->State() != DSState::Insert)
         return;
     // The customer's count and last call date move with the new call, in the
-    // same unit (see KaydetBtnClick): one statement, no read and write back,
-    // so two workstations never lose a count. A call without a customer
-    // raises nobody's count.
-    TField* id = ds->FieldByName(QStringLiteral("CARI_ID"));
-    if (id->IsNull())
-        return;
-    TIBQuery* q = DM->ServisQR;
-    q->Close();
-    q->SetSQL(QStringLiteral("UPDATE CARI SET SERVIS_SAYISI = COALESCE(SERVIS_SAYISI, 0) + 1, SON_TARIH = '") +
-              WorkDateText() + QStringLiteral("' WHERE OTOMATIK = ") + QString::number(id->AsInteger()));
-    q->ExecSQL();
+    // same unit (see KaydetBtnClick).
+    CountNewCall(DM->ServisQR, ds->FieldByName(QStringLiteral("CARI_ID"))->Value(), workDate_);
 }
 
 bool TServisForm::SaveCheck()

@@ -1,6 +1,7 @@
 // The customer search, driven by keys: the list over CariQR, the criterion
 // and mode keys, begins-with positioning inside the rows read, contains
-// narrowing, and what is handed back.
+// narrowing, and what is handed back. (The begins-with rule itself is tested
+// in tst_customerrules.)
 #include <QtTest>
 
 #include "common/core/handover.h"
@@ -19,8 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRandomGenerator>
-#include <QSet>
 
 namespace {
 
@@ -46,21 +45,6 @@ bool byteOrdered(const QStringList& values)
         if (win1254::encode(values[i - 1]) > win1254::encode(values[i]))
             return false;
     return true;
-}
-
-// The row the search must land on, by walking the rows in the order read.
-int firstBeginning(const QString& field, const QString& text)
-{
-    const QStringList values = column(field);
-    TDataSet* q = DM->CariQR;
-    const int c = q->FieldByName(field)->Index();
-    for (int r = 0; r < values.size(); ++r) {
-        if (q->CellValue(r, c).isNull())
-            continue;
-        if (TurkishUpper(values[r]).startsWith(TurkishUpper(text)))
-            return r;
-    }
-    return -1;
 }
 
 } // namespace
@@ -104,8 +88,6 @@ private slots:
     void opensWithEveryCustomerByName();
     void beginsWithPositionsWithoutNarrowing();
     void beginsWithNoMatchStays();
-    void beginsWithMatchesTheRowsWalkedInOrder_data();
-    void beginsWithMatchesTheRowsWalkedInOrder();
     void beginsWithAfterContainsWalksTheNarrowedList();
     void containsNarrows_data();
     void containsNarrows();
@@ -201,77 +183,6 @@ void TestCariAraForm::beginsWithNoMatchStays()
     TypeText("'");
     QCOMPARE(current("ADI"), QString("AYŞE"));
     QVERIFY(script.shown().isEmpty());
-}
-
-void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder_data()
-{
-    QTest::addColumn<int>("item");
-    QTest::newRow("ADI") << 0;
-    QTest::newRow("SOYADI") << 1;
-    QTest::newRow("CARI_KODU") << 2;
-    QTest::newRow("TELEFON") << 3;
-}
-
-void TestCariAraForm::beginsWithMatchesTheRowsWalkedInOrder()
-{
-    // Values made of letters with two cases (Turkish ones included), blanks,
-    // digits and apostrophes; some empty, some null, some with trailing
-    // blanks. Wherever the search lands must be the first row, in the order
-    // read, that begins with the text without regard to case.
-    QFETCH(int, item);
-    const QString letters = QStringLiteral("aAıIiİçÇşŞzZ 1'");
-    QRandomGenerator rnd(4711 + item);
-    QStringList rows;
-    QSet<QString> codes;
-    for (int i = 0; i < 600; ++i) {
-        QString v;
-        const int len = rnd.bounded(0, 7);
-        for (int k = 0; k < len; ++k)
-            v += letters[rnd.bounded(letters.size())];
-        const bool null = rnd.bounded(20) == 0;
-        // Codes are unique, compared as if padded with blanks.
-        QString codeKey = v;
-        while (codeKey.endsWith(' '))
-            codeKey.chop(1);
-        if (!null && codes.contains(codeKey))
-            continue;
-        codes.insert(codeKey);
-        const QString lit = null ? QString("NULL") : QuotedStr(v);
-        rows << QString("INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES (%1, %1, %1, %1)").arg(lit);
-    }
-    db_->exec({"DELETE FROM CARI"});
-    db_->exec(rows);
-
-    TCariAraForm f;
-    ShowActive(f);
-    f.KistasRGChange(item);
-    const QString field = TCariAraForm::ColumnOfItem(item);
-    QCOMPARE(CustomerSearchColumn, field);
-    QVERIFY(dm_->CariQR->RecordCount() > 400);
-
-    QStringList texts;
-    const QString upper = QStringLiteral("AIİÇŞZ 1'");
-    for (QChar a : upper) {
-        texts << QString(a);
-        for (QChar b : upper) {
-            texts << QString(a) + b;
-            for (QChar c : QStringLiteral("AIİ "))
-                texts << QString(a) + b + c;
-        }
-    }
-    texts << "aı"
-          << "iç"
-          << "zzzzz"
-          << "Ğ";
-    int found = 0;
-    for (const QString& t : texts) {
-        const int expected = firstBeginning(field, t);
-        found += expected >= 0;
-        QCOMPARE(FindBeginning(dm_->CariQR, field, t, true), expected);
-    }
-    // The texts reach both sides: many found, some not.
-    QVERIFY(found > texts.size() / 4);
-    QVERIFY(found < texts.size());
 }
 
 void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()

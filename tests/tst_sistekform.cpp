@@ -304,6 +304,9 @@ void TestSIstekForm::codeChangedOnSavedRequestKeepsNames()
 
 void TestSIstekForm::amounts_data()
 {
+    // The wiring: amounts typed into the window, as a user types them, reach
+    // the rule and its results show and are saved. (Every case of the rule is
+    // in tst_requestrules.)
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("fee");
@@ -315,42 +318,10 @@ void TestSIstekForm::amounts_data()
                                      << "150,25"
                                      << "40" << 300.5 << 340.5 << "300,50"
                                      << "340,50";
-    QTest::newRow("quantity 0") << "0"
-                                << "150"
-                                << "" << 0.0 << 0.0 << "0,00"
-                                << "0,00";
     QTest::newRow("quantity empty") << ""
                                     << "150"
                                     << "10" << 0.0 << 10.0 << "0,00"
                                     << "10,00";
-    QTest::newRow("quantity negative") << "-3"
-                                       << "150"
-                                       << "" << 0.0 << 0.0 << "0,00"
-                                       << "0,00";
-    QTest::newRow("price 0,50") << "3"
-                                << "0,50"
-                                << "" << 0.0 << 0.0 << "0,00"
-                                << "0,00";
-    QTest::newRow("price 0,51") << "3"
-                                << "0,51"
-                                << "" << 1.53 << 1.53 << "1,53"
-                                << "1,53";
-    QTest::newRow("price 1,50") << "3"
-                                << "1,50"
-                                << "" << 4.5 << 4.5 << "4,50"
-                                << "4,50";
-    QTest::newRow("price 2,5 rounds to even, not below 1") << "1"
-                                                           << "2,5"
-                                                           << "" << 2.5 << 2.5 << "2,50"
-                                                           << "2,50";
-    QTest::newRow("price empty") << "4"
-                                 << ""
-                                 << "25,5" << 0.0 << 25.5 << "0,00"
-                                 << "25,50";
-    QTest::newRow("price negative") << "2"
-                                    << "-5"
-                                    << "7" << 0.0 << 7.0 << "0,00"
-                                    << "7,00";
     QTest::newRow("fee negative") << "1"
                                   << "100"
                                   << "-30" << 100.0 << 70.0 << "100,00"
@@ -363,10 +334,6 @@ void TestSIstekForm::amounts_data()
                                      << "1.234,5"
                                      << "" << 2469.0 << 2469.0 << "2.469,00"
                                      << "2.469,00";
-    QTest::newRow("very large") << "1000"
-                                << "123456789012,5"
-                                << "1000000" << 123456789012500.0 << 123456790012500.0 << "123.456.789.012.500,00"
-                                << "123.456.790.012.500,00";
     QTest::newRow("largest quantity") << "2147483647"
                                       << "999999999999"
                                       << "" << 2147483646997852516353.0 << 2147483646997852516353.0
