@@ -1,13 +1,16 @@
 #include "app/acilform.h"
-#include "app/startup.h"
+#include "common/core/serverini.h"
 
 #include "common/core/utils.h"
 #include "common/core/version.h"
 #include "common/ui/messages.h"
+#include "data/dbcreate.h"
 #include "data/dm.h"
+#include "data/upgrade.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -81,7 +84,8 @@ TAcilForm::TAcilForm(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint 
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TAcilForm::Timer1Timer);
 
-    ProgramDir = ExeDir();
+    ProgramDir = DataDir();
+    CreateMissingDatabase = UsesUserDataDir();
     setFixedSize(picture.size());
     if (QScreen* s = QGuiApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
@@ -127,17 +131,33 @@ void TAcilForm::Timer1Timer()
     const ServerSettings settings = ReadServerIni(QDir(programDir).filePath(QStringLiteral("Server.ini")));
     databaseName_ = DatabasePath(settings, programDir);
     Pb1->setValue(50);
-    try {
-        if (!DM) {
-            DM = new TDM(qApp);
-            TDM::ReportError = [](const QString& text) { Msg::ErrorReport(text); };
-        }
-        Pb1->setValue(70);
-        DM->TeknikDB->DatabaseName = databaseName_;
-        DM->TeknikDB->Open();
-    } catch (...) {
-        Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor.."), QStringLiteral(".::!::."));
+    if (!settings.refusal.isEmpty()) {
+        // A password that other users can read is no password: refuse it
+        // rather than connect with it.
+        Msg::Warning(settings.refusal, QStringLiteral(".::!::."));
         terminate_ = true;
+    } else {
+        try {
+            if (!DM) {
+                DM = new TDM(qApp);
+                TDM::ReportError = [](const QString& text) { Msg::ErrorReport(text); };
+            }
+            Pb1->setValue(70);
+            if (!settings.client && CreateMissingDatabase && !QFileInfo::exists(databaseName_)) {
+                // The first start of an installed program for this user.
+                dbcreate::CreateDatabase(databaseName_, dbcreate::ReadSchema(ExeDir()));
+            }
+            DM->TeknikDB->DatabaseName = databaseName_;
+            UseShopPassword(settings, DM->TeknikDB->Params);
+            DM->TeknikDB->Open();
+        } catch (const dbupgrade::Error& e) {
+            // Reached, but of a form this program cannot use: say why.
+            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor..\n\n") + e.message(), QStringLiteral(".::!::."));
+            terminate_ = true;
+        } catch (...) {
+            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor.."), QStringLiteral(".::!::."));
+            terminate_ = true;
+        }
     }
     Pb1->setValue(80);
     Pb1->setValue(100);

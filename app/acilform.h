@@ -17,9 +17,13 @@ public:
     QProgressBar* Pb1;
     QTimer* Timer1;
 
-    // The folder whose "Server.ini" and "BMData" are used; the program's own
-    // folder unless a test says otherwise.
+    // The folder whose "Server.ini" and "BMData" are used: the program's data
+    // folder DataDir() unless a test says otherwise.
     QString ProgramDir;
+    // An installed program (its data in the user's folder) starts a user's
+    // first run with an empty database there; a copy in a writable folder
+    // does not (it reports the missing database, as it always has).
+    bool CreateMissingDatabase = false;
 
     // True when the connection failed and the program is to end.
     bool TerminateRequested() const { return terminate_; }

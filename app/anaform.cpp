@@ -80,7 +80,7 @@ QString TAnaForm::CaptionText()
 TAnaForm::TAnaForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("AnaForm"));
-    setWindowIcon(MenuIcon(QStringLiteral("servis")));
+    setWindowIcon(ProgramIcon());
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/acilform.h"
 #include "app/anaform.h"
+#include "app/resimler.h"
 
 #include "common/core/utils.h"
 #include "data/dm.h"
@@ -16,6 +17,9 @@ void InitApplication(QApplication& app)
     // The task bar text of the program.
     QApplication::setApplicationName(ApplicationTitle());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The icon of every window and the desktop entry the windows belong to.
+    QApplication::setWindowIcon(ProgramIcon());
+    QGuiApplication::setDesktopFileName(DesktopId());
     // Turkish whatever the machine says: dates, numbers and the standard
     // buttons ("Evet", "Hayır", "Tamam").
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
@@ -29,7 +33,7 @@ void InitApplication(QApplication& app)
     }
     // The embedded engine reads its private configuration; this must happen
     // before the first call into the client library.
-    fb::prepareLocalEnvironment(ExeDir());
+    fb::prepareLocalEnvironment(ExeDir(), DataDir());
 }
 
 int RunProgram(QApplication& app, const QString& programDir)

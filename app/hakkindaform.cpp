@@ -3,8 +3,10 @@
 #include "app/resimler.h"
 #include "app/windows.h"
 #include "common/core/version.h"
+#include "data/dm.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -244,12 +246,24 @@ THakkindaForm::THakkindaForm(QWidget* parent) : QDialog(parent)
         l->setCursor(Qt::PointingHandCursor);
         connect(l, &QLabel::linkActivated, this, &THakkindaForm::LinkClick);
     }
+    // Where this workstation's data is: the file, or the server and its path.
+    VeritabaniLabel = new QLabel(this);
+    VeritabaniLabel->setObjectName(QStringLiteral("VeritabaniLabel"));
+    VeritabaniLabel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    VeritabaniLabel->setMinimumWidth(120);
+    VeritabaniLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    VeritabaniLabel->setToolTip(DatabaseLocation());
+    VeritabaniLabel->setText(DatabaseLocation());
+    VeritabaniLabel->installEventFilter(this);
+
     auto* links = new QGridLayout;
     links->setHorizontalSpacing(10);
     links->addWidget(new QLabel(QStringLiteral("Web Sitesi:"), this), 0, 0);
     links->addWidget(WebLink, 0, 1);
     links->addWidget(new QLabel(QStringLiteral("E-Posta:"), this), 1, 0);
     links->addWidget(EMailLink, 1, 1);
+    links->addWidget(new QLabel(QStringLiteral("Veritabanı:"), this), 2, 0);
+    links->addWidget(VeritabaniLabel, 2, 1);
     links->setColumnStretch(1, 1);
 
     KayanYazi = new TKayanYazi(this);
@@ -281,6 +295,22 @@ THakkindaForm::THakkindaForm(QWidget* parent) : QDialog(parent)
 
     setFixedSize(480, 380);
     KapatBtn->setFocus();
+}
+
+QString THakkindaForm::DatabaseLocation()
+{
+    if (!DM)
+        return QString();
+    return QDir::toNativeSeparators(DM->TeknikDB->DatabaseName);
+}
+
+bool THakkindaForm::eventFilter(QObject* watched, QEvent* e)
+{
+    // A long path loses its middle rather than widening the window.
+    if (watched == VeritabaniLabel && e->type() == QEvent::Resize)
+        VeritabaniLabel->setText(VeritabaniLabel->fontMetrics().elidedText(DatabaseLocation(), Qt::ElideMiddle,
+                                                                           qMax(40, VeritabaniLabel->width())));
+    return QDialog::eventFilter(watched, e);
 }
 
 void THakkindaForm::LinkClick(const QString& link)

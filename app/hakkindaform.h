@@ -72,8 +72,16 @@ public:
     QLabel* SurumLabel;
     QLabel* WebLink;
     QLabel* EMailLink;
+    QLabel* VeritabaniLabel;
     TKayanYazi* KayanYazi;
     QPushButton* KapatBtn;
+
+    // The database this workstation uses as the connection names it: the
+    // file, or server:path; empty before the connection is made.
+    static QString DatabaseLocation();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void LinkClick(const QString& link);

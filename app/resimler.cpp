@@ -385,6 +385,19 @@ QPixmap renderIcon(Drawer draw, int side)
 
 } // namespace
 
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const char* size : {"48", "256"})
+        icon.addFile(QStringLiteral(":/icons/program-%1.png").arg(QLatin1String(size)));
+    return icon;
+}
+
+QString DesktopId()
+{
+    return QStringLiteral("tr.com.bemara.TeknikServis");
+}
+
 QIcon MenuIcon(const QString& name)
 {
     const auto it = drawers().find(name);

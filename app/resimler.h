@@ -14,6 +14,12 @@ class QPainter;
 // empty icon.
 QIcon MenuIcon(const QString& name);
 
+// The program's own icon (the one the desktop menu shows), the icon of every
+// window: built into the program from package/icons.
+QIcon ProgramIcon();
+// The name of the program's desktop entry and icon in the desktop's menu.
+QString DesktopId(); // "tr.com.bemara.TeknikServis"
+
 // The house picture (a monitor with a gear on its screen) drawn into the
 // rectangle, keeping its proportions (4:3), centred.
 void DrawServisResmi(QPainter& p, const QRectF& rect);

@@ -1,4 +1,5 @@
 #include "data/fb.h"
+#include "common/core/utils.h"
 #include "common/core/win1254.h"
 #include "data/fbapi.h"
 
@@ -76,22 +77,30 @@ void ensureCopy(const QString& from, const QString& to)
 
 } // namespace
 
-void prepareLocalEnvironment(const QString& programDir)
+QString lockFolder(const QString& dataDir)
+{
+    return QDir(dataDir).filePath(QStringLiteral("firebird/lock"));
+}
+
+void prepareLocalEnvironment(const QString& programDir, const QString& dataDir)
 {
     const QString root = QDir(programDir).filePath(QStringLiteral("firebird"));
-    QDir().mkpath(root + QStringLiteral("/intl"));
-    QDir().mkpath(root + QStringLiteral("/lock"));
-    ensureFile(root + QStringLiteral("/firebird.conf"),
-               "# Private configuration of the embedded engine: several programs on this\n"
-               "# machine share one database file.\n"
-               "ServerMode = SuperClassic\n");
-    const QString intl = QStringLiteral(KOVANET_INTL_LIBRARY);
-    ensureCopy(intl, root + QStringLiteral("/intl/libfbintl.so"));
-    ensureCopy(QFileInfo(intl).dir().filePath(QStringLiteral("fbintl.conf")),
-               root + QStringLiteral("/intl/fbintl.conf"));
-    ensureCopy(QStringLiteral(KOVANET_MSG_FILE), root + QStringLiteral("/firebird.msg"));
+    if (IsWritableProgramDir(programDir)) {
+        QDir().mkpath(root + QStringLiteral("/intl"));
+        ensureFile(root + QStringLiteral("/firebird.conf"),
+                   "# Private configuration of the embedded engine: several programs on this\n"
+                   "# machine share one database file.\n"
+                   "ServerMode = SuperClassic\n");
+        const QString intl = QStringLiteral(KOVANET_INTL_LIBRARY);
+        ensureCopy(intl, root + QStringLiteral("/intl/libfbintl.so"));
+        ensureCopy(QFileInfo(intl).dir().filePath(QStringLiteral("fbintl.conf")),
+                   root + QStringLiteral("/intl/fbintl.conf"));
+        ensureCopy(QStringLiteral(KOVANET_MSG_FILE), root + QStringLiteral("/firebird.msg"));
+    }
+    const QString lock = lockFolder(dataDir.isEmpty() ? programDir : dataDir);
+    QDir().mkpath(lock);
     qputenv("FIREBIRD", QFile::encodeName(root));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(root + QStringLiteral("/lock")));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lock));
 }
 
 // ---------------------------------------------------------------- Connection

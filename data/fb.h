@@ -39,9 +39,15 @@ private:
 void check(const ISC_STATUS* status);
 
 // Prepares the process for the embedded engine: points FIREBIRD at the private
-// root beside the programs (creating it when missing) and FIREBIRD_LOCK at its
-// lock folder. Must run before the first client-library call.
-void prepareLocalEnvironment(const QString& programDir);
+// root beside the programs (laying it out when missing and the folder can be
+// written; an installed program ships it) and FIREBIRD_LOCK at the lock folder
+// dataDir/firebird/lock (made when missing). dataDir is the program's data
+// folder (DataDir() of common/core/utils.h), which is programDir itself for a
+// copy in a writable folder: every process that opens a database file must use
+// the same lock folder. Must run before the first client-library call.
+void prepareLocalEnvironment(const QString& programDir, const QString& dataDir = QString());
+// The lock folder prepareLocalEnvironment chooses for a data folder.
+QString lockFolder(const QString& dataDir);
 
 struct ConnectParams
 {

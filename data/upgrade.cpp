@@ -119,10 +119,10 @@ void Upgrade(fb::Connection& connection)
     const int from = ReadVersion(tr);
     if (from > ExpectedVersion()) {
         tr.rollback();
-        throw fb::Error(QStringLiteral("Veritabanı bu programdan daha yeni bir sürüme ait (biçim %1, program biçim %2 "
-                                       "bekliyor). Lütfen programın yeni sürümünü kurun.")
-                            .arg(from)
-                            .arg(ExpectedVersion()));
+        throw Error(QStringLiteral("Veritabanı bu programdan daha yeni bir sürüme ait (biçim %1, program biçim %2 "
+                                   "bekliyor). Lütfen programın yeni sürümünü kurun.")
+                        .arg(from)
+                        .arg(ExpectedVersion()));
     }
     if (from == ExpectedVersion() && HasVersionTable(tr)) {
         tr.commit();
@@ -148,9 +148,8 @@ void Upgrade(fb::Connection& connection)
         tr.commit();
     } catch (const fb::Error& e) {
         tr.rollback();
-        throw fb::Error(QStringLiteral("Veritabanı bu sürüme yükseltilemedi; hiçbir şey değiştirilmedi.\n") +
-                            e.message(),
-                        e.sqlCode(), e.gdsCode());
+        throw Error(QStringLiteral("Veritabanı bu sürüme yükseltilemedi; hiçbir şey değiştirilmedi.\n") + e.message(),
+                    e.sqlCode(), e.gdsCode());
     }
 }
 

@@ -44,8 +44,9 @@ QString existingLayout()
 
 QString IstekLayoutPath()
 {
-    const QString dir = layoutDir.isEmpty() ? ExeDir() + QStringLiteral("/Raporlar") : layoutDir;
-    return dir + QStringLiteral("/Istek.frf");
+    if (layoutDir.isEmpty())
+        return LayoutFilePath(QStringLiteral("Istek.frf"));
+    return layoutDir + QStringLiteral("/Istek.frf");
 }
 
 void SetIstekLayoutDir(const QString& dir)

@@ -24,11 +24,11 @@
 
 class QWidget;
 
-// ExeDir() + "/Raporlar/Istek.frf"; in the folder set below instead when one
-// is set.
+// LayoutFilePath("Istek.frf") (the user's own copy, else the shipped one); in
+// the folder set below instead when one is set.
 QString IstekLayoutPath();
 // Another folder for the layout (tests); the empty text returns to
-// ExeDir() + "/Raporlar".
+// LayoutFilePath.
 void SetIstekLayoutDir(const QString& dir);
 
 // The value of a mark for the ticked boxes (bit k of each set is box k + 1):

@@ -772,8 +772,9 @@ QString TServisForm::LayoutDir;
 
 QString TServisForm::ReportLayoutPath()
 {
-    const QString dir = LayoutDir.isEmpty() ? QDir(ExeDir()).filePath(QStringLiteral("Raporlar")) : LayoutDir;
-    return QDir(dir).filePath(QStringLiteral("SRapor.frf"));
+    if (LayoutDir.isEmpty())
+        return LayoutFilePath(QStringLiteral("SRapor.frf"));
+    return QDir(LayoutDir).filePath(QStringLiteral("SRapor.frf"));
 }
 
 bool TServisForm::ReportLayoutThere()

@@ -73,8 +73,8 @@ public:
     static std::function<QString(QWidget* parent, const QString& title, const QString& filter, const QString& suffix)>
         AskSaveFile;
     static std::function<void(const QString& path)> OpenDocument;
-    // The layout of the call list: Raporlar/SRapor.frf beside the program,
-    // or in LayoutDir when set (tests).
+    // The layout of the call list: LayoutFilePath("SRapor.frf") (the user's
+    // own copy, else the shipped one), or in LayoutDir when set (tests).
     static QString LayoutDir;
     static QString ReportLayoutPath();
     void OnizlemeClick();

@@ -4,16 +4,19 @@
 
 #include "app/acilform.h"
 #include "app/application.h"
-#include "app/startup.h"
+#include "common/core/serverini.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
+#include "data/upgrade.h"
 #include "testdb.h"
 
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 class TestStartup : public QObject
 {
@@ -23,6 +26,10 @@ private slots:
     void initTestCase() { PrepareTestEnvironment(); }
     void serverIni_data();
     void serverIni();
+    void serverIniPassword_data();
+    void serverIniPassword();
+    void splashRefusesPasswordOthersCanRead();
+    void splashSaysWhyNewerDatabaseRefused();
     void versionRecord();
     void splashConnectsAndShowsNoVersionWithoutRecord();
     void unreachableDatabaseEndsProgram_data();
@@ -72,6 +79,100 @@ void TestStartup::serverIni()
     if (expected == "<local>")
         expected = dir.path() + "/BMData/Kovanet.gdb";
     QCOMPARE(DatabasePath(s, dir.path()), expected);
+}
+
+void TestStartup::serverIniPassword_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("password"); // the password used; empty: the built-in one
+    QTest::addColumn<bool>("refused");
+
+    const QByteArray withPassword("[SERVER OPTIMIZE]\nClient=1\nIP=srv\nDizin=/x.gdb\nSifre=Gizli123\n");
+    QTest::newRow("password, owner only") << withPassword << 0600 << "Gizli123" << false;
+    QTest::newRow("password, owner read-only") << withPassword << 0400 << "Gizli123" << false;
+    QTest::newRow("password, group can read") << withPassword << 0640 << "" << true;
+    QTest::newRow("password, everyone can read") << withPassword << 0644 << "" << true;
+    QTest::newRow("password, others only") << withPassword << 0604 << "" << true;
+    QTest::newRow("password in local mode, everyone can read")
+        << QByteArray("[SERVER OPTIMIZE]\nClient=0\nSifre=Gizli123\n") << 0644 << "" << true;
+    QTest::newRow("no password, everyone can read")
+        << QByteArray("[SERVER OPTIMIZE]\nClient=1\nIP=srv\nDizin=/x.gdb\n") << 0644 << "" << false;
+    QTest::newRow("empty password, everyone can read")
+        << QByteArray("[SERVER OPTIMIZE]\nClient=1\nIP=srv\nDizin=/x.gdb\nSifre=\n") << 0644 << "" << false;
+}
+
+void TestStartup::serverIniPassword()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, mode);
+    QFETCH(QString, password);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Server.ini");
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    QCOMPARE(::chmod(QFile::encodeName(ini).constData(), static_cast<mode_t>(mode)), 0);
+
+    const ServerSettings s = ReadServerIni(ini);
+    QCOMPARE(s.sifre, password);
+    QCOMPARE(!s.refusal.isEmpty(), refused);
+    if (refused) {
+        QVERIFY(s.refusal.contains("\"" + ini + "\" dosyası veritabanı şifresini içeriyor"));
+        QVERIFY(s.refusal.contains("chmod 600 \"" + ini + "\""));
+    }
+    // The connection carries the shop's password, or keeps the built-in one.
+    QStringList params = {"user_name=SYSDBA", "password=qelvirnot", "lc_ctype=WIN1254"};
+    UseShopPassword(s, params);
+    QCOMPARE(params.filter("password=").size(), 1);
+    QCOMPARE(params.filter("password=").first(), "password=" + (password.isEmpty() ? "qelvirnot" : password));
+    QVERIFY(params.contains("user_name=SYSDBA") && params.contains("lc_ctype=WIN1254"));
+}
+
+void TestStartup::splashRefusesPasswordOthersCanRead()
+{
+    TestDb db;
+    QTemporaryDir programDir;
+    QFile ini(programDir.filePath("Server.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[SERVER OPTIMIZE]\nClient=0\nSifre=Gizli123\n");
+    ini.close();
+    QVERIFY(ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    QVERIFY(QDir(programDir.path()).mkpath("BMData"));
+    QVERIFY(QFile::copy(db.path(), programDir.filePath("BMData/Kovanet.gdb")));
+    Msg::Script script;
+    TAcilForm splash;
+    splash.ProgramDir = programDir.path();
+    splash.exec();
+    QVERIFY(splash.TerminateRequested());
+    QCOMPARE(script.shown().size(), 1);
+    QVERIFY(script.shown().first().text.contains("şifresini içeriyor"));
+    QCOMPARE(script.shown().first().caption, QString(".::!::."));
+    QCOMPARE(script.shown().first().icon, QMessageBox::Warning);
+    // Not even a local database is opened with it.
+    QVERIFY(!DM || !DM->TeknikDB->Connected());
+    delete DM;
+}
+
+void TestStartup::splashSaysWhyNewerDatabaseRefused()
+{
+    TestDb db;
+    db.exec({QStringLiteral("UPDATE KOVANET_SURUM SET SURUM = %1").arg(dbupgrade::ExpectedVersion() + 1)});
+    QTemporaryDir programDir;
+    QVERIFY(QDir(programDir.path()).mkpath("BMData"));
+    QVERIFY(QFile::copy(db.path(), programDir.filePath("BMData/Kovanet.gdb")));
+    Msg::Script script;
+    TAcilForm splash;
+    splash.ProgramDir = programDir.path();
+    splash.exec();
+    QVERIFY(splash.TerminateRequested());
+    QCOMPARE(script.shown().size(), 1);
+    const QString text = script.shown().first().text;
+    QVERIFY2(text.startsWith("Veritabanına Bağlanılamıyor..\n\n"), qPrintable(text));
+    QVERIFY2(text.contains("daha yeni"), qPrintable(text));
+    delete DM;
 }
 
 void TestStartup::versionRecord()

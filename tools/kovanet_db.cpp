@@ -7,11 +7,16 @@
 //   kovanet-db ensure-demo PATH          creates and fills PATH only when missing
 //   kovanet-db stats PATH                recomputes the indexes' statistics
 //   kovanet-db sql PATH STATEMENT        runs one statement, prints any rows
+//   kovanet-db server-setup, desk-setup  a shop's server and desks (shopsetup.h)
 //
-// PATH is a file (embedded engine) or host:path (server).
+// PATH is a file (embedded engine) or host:path (server). "create" and "demo"
+// without PATH mean the program's own database, BMData/Kovanet.gdb in its data
+// folder. A server is reached with the shop's password (shopsetup.h).
+#include "common/core/utils.h"
 #include "data/dbcreate.h"
 #include "data/fb.h"
 #include "demodata.h"
+#include "shopsetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,12 +36,13 @@ QTextStream& out()
 int usage()
 {
     QTextStream(stderr) << "kullanım:\n"
-                           "  kovanet-db create DOSYA\n"
-                           "  kovanet-db demo DOSYA\n"
+                           "  kovanet-db create [DOSYA]\n"
+                           "  kovanet-db demo [DOSYA]\n"
                            "  kovanet-db ensure-demo DOSYA\n"
                            "  kovanet-db synthetic DOSYA MÜŞTERİ SERVİS İSTEK\n"
                            "  kovanet-db stats DOSYA\n"
-                           "  kovanet-db sql DOSYA KOMUT\n";
+                           "  kovanet-db sql DOSYA KOMUT\n"
+                        << shopsetup::UsageLines();
     return 2;
 }
 
@@ -55,6 +61,7 @@ fb::ConnectParams params(const QString& path)
 {
     fb::ConnectParams p;
     p.database = path;
+    p.password = shopsetup::ToolPassword();
     return p;
 }
 
@@ -82,10 +89,17 @@ void recomputeStatistics(fb::Connection& con)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath(), DataDir());
+    if (!args.isEmpty() && (args[0] == QLatin1String("server-setup") || args[0] == QLatin1String("desk-setup"))) {
+        const int rc = args[0] == QLatin1String("server-setup") ? shopsetup::ServerSetup(args.mid(1))
+                                                                : shopsetup::DeskSetup(args.mid(1));
+        return rc < 0 ? usage() : rc;
+    }
+    if (args.size() == 1 && (args[0] == QLatin1String("create") || args[0] == QLatin1String("demo")))
+        args << DataDir() + QStringLiteral("/BMData/Kovanet.gdb");
     if (args.size() < 2)
         return usage();
-    fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
     const QString cmd = args[0];
     const QString path = args[1];
     try {

@@ -6,13 +6,15 @@
 #                               when there is none, start the program
 #   bash tools/setup.sh test    the same set-up, then every test
 #   bash tools/setup.sh build   the set-up only
+#   bash tools/setup.sh package the set-up, then the Debian package
+#                               build/teknik-servis_<version>_amd64.deb
 #
 # Packages are installed with apt-get (through sudo when not run as root).
 set -euo pipefail
 
 mode="${1:-run}"
-case "$mode" in run | test | build) ;; *)
-    echo "kullanım: bash tools/setup.sh [run|test|build]" >&2
+case "$mode" in run | test | build | package) ;; *)
+    echo "kullanım: bash tools/setup.sh [run|test|build|package]" >&2
     exit 2
     ;;
 esac
@@ -28,9 +30,14 @@ packages=(
     libkainjow-mustache-dev libgsf-1-dev
     xvfb xauth imagemagick poppler-utils
 )
+if [ "$mode" = test ] || [ "$mode" = package ]; then
+    # CPack's Debian generator: dpkg-shlibdeps finds the libraries' packages.
+    packages+=(dpkg-dev file)
+fi
 if [ "$mode" = test ]; then
-    # The spreadsheet tests read the written files back with LibreOffice.
-    packages+=(libreoffice-calc-nogui)
+    # The spreadsheet tests read the written files back with LibreOffice; the
+    # package tests check the package with the Debian and desktop checkers.
+    packages+=(libreoffice-calc-nogui desktop-file-utils appstream lintian)
 fi
 
 missing=()
@@ -57,6 +64,16 @@ fi
 
 cmake -S "$root_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build_dir" -j"$(nproc)"
+
+if [ "$mode" = package ]; then
+    cd "$build_dir"
+    cpack -G DEB
+    deb=$(ls -t "$build_dir"/teknik-servis_*_amd64.deb | head -n 1)
+    echo
+    echo "Paket hazır: $deb"
+    echo "Kurmak için:  sudo apt install $deb"
+    exit 0
+fi
 
 db="$build_dir/bin/BMData/Kovanet.gdb"
 if [ ! -f "$db" ]; then

@@ -2,8 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,6 +38,91 @@ QString ApplicationTitle()
 QString ExeDir()
 {
     return QCoreApplication::applicationDirPath();
+}
+
+namespace {
+
+QString& dataDirOverride()
+{
+    static QString dir;
+    return dir;
+}
+
+// Makes the folder with its parents; the folder itself private to the user.
+void makePrivateFolder(const QString& dir)
+{
+    if (QFileInfo::exists(dir))
+        return;
+    QDir().mkpath(QFileInfo(dir).absolutePath());
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+}
+
+} // namespace
+
+bool IsWritableProgramDir(const QString& dir)
+{
+    const QString path = QFileInfo(dir).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    if (path == QLatin1String("/usr") || path.startsWith(QLatin1String("/usr/")))
+        return false;
+    const QByteArray native = QFile::encodeName(path);
+    if (::access(native.constData(), W_OK) != 0)
+        return false;
+    if (::geteuid() == 0) {
+        struct stat st;
+        if (::stat(native.constData(), &st) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return false;
+    }
+    return true;
+}
+
+QString UserDataDir()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/TeknikServis"));
+}
+
+bool UsesUserDataDir()
+{
+    return dataDirOverride().isEmpty() && !IsWritableProgramDir(ExeDir());
+}
+
+QString DataDir()
+{
+    if (!dataDirOverride().isEmpty())
+        return dataDirOverride();
+    if (IsWritableProgramDir(ExeDir()))
+        return ExeDir();
+    const QString dir = UserDataDir();
+    makePrivateFolder(dir);
+    return dir;
+}
+
+void SetDataDir(const QString& dir)
+{
+    dataDirOverride() = dir;
+}
+
+QString LayoutFilePath(const QString& fileName)
+{
+    const QString own = DataDir() + QStringLiteral("/Raporlar/") + fileName;
+    if (QFileInfo::exists(own))
+        return own;
+    return ExeDir() + QStringLiteral("/Raporlar/") + fileName;
+}
+
+QString LayoutSavePath(const QString& layoutPath)
+{
+    const QString own = QDir::cleanPath(DataDir() + QStringLiteral("/Raporlar"));
+    const QString shipped = QDir::cleanPath(ExeDir() + QStringLiteral("/Raporlar"));
+    const QFileInfo info(layoutPath);
+    if (own == shipped || QDir::cleanPath(info.absolutePath()) != shipped)
+        return layoutPath;
+    QDir().mkpath(own);
+    return own + QLatin1Char('/') + info.fileName();
 }
 
 bool IsValidDateTime(const QString& text)

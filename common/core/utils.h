@@ -13,8 +13,40 @@ void SetApplicationCaption(const QString& caption);
 // general error report: "Bemara Teknik Servis Takibi".
 QString ApplicationTitle();
 
-// The folder of the executable, without a trailing separator.
+// The folder of the executable, without a trailing separator. The program's
+// shipped files lie there: the report layouts, schema.sql, the private
+// Firebird root.
 QString ExeDir();
+
+// The folder of everything the program writes: "Server.ini", "Ayarlar.ini",
+// "Rapor.ini", "BMData/Kovanet.gdb", the user's own layouts ("Raporlar") and
+// the embedded engine's lock folder. It is ExeDir() when the program may write
+// there (the build, a portable copy), so such a copy behaves as it always
+// has. An installed program's folder is read-only: then it is the user's own
+// folder UserDataDir(), made (private to the user) when first asked for.
+// Every part of the program asks this function; tests may point it elsewhere
+// with SetDataDir (an empty text returns to the rule).
+QString DataDir();
+void SetDataDir(const QString& dir);
+// True when DataDir() is the user's folder instead of the program's
+// (an installed program).
+bool UsesUserDataDir();
+// "$XDG_DATA_HOME/TeknikServis", or "~/.local/share/TeknikServis" when that
+// variable is unset, empty or not an absolute path.
+QString UserDataDir();
+// True when the program may keep its files in the folder: it is not part of
+// the system's read-only tree (/usr) and the process may write into it. Root
+// may write everywhere, so for root the folder's permission bits decide: a
+// folder made read-only (chmod a-w) counts as read-only for root too.
+bool IsWritableProgramDir(const QString& dir);
+
+// A report layout by its file name ("SRapor.frf"): the user's own copy in
+// DataDir()/Raporlar when there is one, else the one shipped in
+// ExeDir()/Raporlar (the same folder for a copy in a writable folder).
+QString LayoutFilePath(const QString& fileName);
+// Where an edited layout is saved: the file itself, unless it is one shipped
+// with an installed program; then the user's own copy in DataDir()/Raporlar.
+QString LayoutSavePath(const QString& layoutPath);
 
 // True when the text is a Turkish short date "dd.mm.yyyy", optionally followed
 // by blanks and a time of day "hh:mm" or "hh:mm:ss", naming a real date and

@@ -1,5 +1,6 @@
 #include "common/report/reportpreview.h"
 
+#include "common/core/utils.h"
 #include "common/ui/messages.h"
 
 #include <QApplication>
@@ -496,6 +497,9 @@ void TReportDesignerForm::AlanlarTreeDblClick(QTreeWidgetItem* item, int)
 
 bool TReportDesignerForm::Save()
 {
+    // A layout shipped with an installed program is read-only: the user's
+    // edit becomes the user's own copy, which the program reads from then on.
+    path_ = LayoutSavePath(path_);
     QSaveFile file(path_);
     const QByteArray bytes = SablonEdit->toPlainText().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -12,12 +12,6 @@
 
 namespace {
 
-QString& settingsDirOverride()
-{
-    static QString dir;
-    return dir;
-}
-
 const QString kFlags = QStringLiteral("Flags");
 const QString kShowCmd = QStringLiteral("ShowCmd");
 const QString kPixelsPerInch = QStringLiteral("PixelsPerInch");
@@ -47,12 +41,12 @@ bool loadSettings(IniFile& ini)
 
 void SetSettingsDir(const QString& dir)
 {
-    settingsDirOverride() = dir;
+    SetDataDir(dir);
 }
 
 QString SettingsDir()
 {
-    return settingsDirOverride().isEmpty() ? ExeDir() : settingsDirOverride();
+    return DataDir();
 }
 
 QString SettingsFilePath()

@@ -1,6 +1,7 @@
 #pragma once
 // The window placement store: one section per window in "Ayarlar.ini"
-// beside the executable, with the keys
+// in the program's data folder (beside the executable, or the user's folder
+// for an installed program), with the keys
 //   Flags          0, or 2 (WPF_RESTORETOMAXIMIZED) when saved minimised from maximised
 //   ShowCmd        1 normal, 2 minimised, 3 maximised
 //   PixelsPerInch  the screen's logical dots per inch when saved
@@ -29,8 +30,8 @@
 class QWidget;
 class IniFile;
 
-// The folder of "Ayarlar.ini": ExeDir() unless overridden (tests). An empty
-// text returns to ExeDir().
+// The folder of "Ayarlar.ini": DataDir() (common/core/utils.h); setting it
+// sets DataDir(), and an empty text returns to its rule.
 void SetSettingsDir(const QString& dir);
 QString SettingsDir();
 // SettingsDir() + "/Ayarlar.ini".

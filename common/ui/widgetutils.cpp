@@ -110,7 +110,7 @@ void TypeTripleZero()
 
 QString ReportFilePath(const QString& name)
 {
-    const QString path = ExeDir() + QStringLiteral("/Raporlar/") + name + QStringLiteral(".fr3");
+    const QString path = LayoutFilePath(name + QStringLiteral(".fr3"));
     const QFileInfo info(path);
     if (info.exists() && info.isFile())
         return path;

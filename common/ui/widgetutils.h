@@ -19,7 +19,7 @@ bool IsHighlightableInput(const QWidget* control);
 // with the text "0", processing pending events after each key.
 void TypeTripleZero();
 
-// <ExeDir()>/Raporlar/<name>.fr3 when that file exists; otherwise shows the
+// LayoutFilePath(<name>.fr3) when that file exists; otherwise shows the
 // warning "Rapor Dosyası Bulunamıyor.." (caption ".:: ! ::.") and returns an
 // empty string.
 QString ReportFilePath(const QString& name);
