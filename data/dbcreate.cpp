@@ -61,7 +61,7 @@ bool IsServerPath(const QString& path)
     return path.indexOf(QLatin1Char(':')) > 1;
 }
 
-void CreateDatabase(const QString& path, const QString& script)
+void CreateDatabase(const QString& path, const QString& script, const QString& password)
 {
     if (!IsServerPath(path)) {
         if (QFileInfo::exists(path))
@@ -71,6 +71,8 @@ void CreateDatabase(const QString& path, const QString& script)
     fb::Connection con;
     fb::ConnectParams p;
     p.database = path;
+    if (!password.isEmpty())
+        p.password = password;
     con.create(p);
     fb::Transaction tr(con);
     for (const QString& stmt : SplitScript(script)) {

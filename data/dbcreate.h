@@ -16,7 +16,8 @@ QString ReadSchema(const QString& programDir);
 bool IsServerPath(const QString& path);
 
 // Creates the file and runs the script in it. Refuses to overwrite an
-// existing file (throws fb::Error with a clear message).
-void CreateDatabase(const QString& path, const QString& script);
+// existing file (throws fb::Error with a clear message). A database on a
+// server is created with the password given (else the built-in one).
+void CreateDatabase(const QString& path, const QString& script, const QString& password = QString());
 
 } // namespace dbcreate

@@ -62,6 +62,7 @@ private slots:
     void deskSetupSaysWhy_data();
     void deskSetupSaysWhy();
     void readableServerIniWithPasswordRefused();
+    void toolCreatesAndFillsThroughTheServer();
 
 private:
     bool setSysdbaPassword(const QString& password);
@@ -317,6 +318,23 @@ void TestShopSetup::readableServerIniWithPasswordRefused()
     const RunResult ok = RunCommand(probe(), {}, env);
     QCOMPARE(ok.exitCode, 0);
     QCOMPARE(ok.line("CUSTOMERS"), QString("1"));
+}
+
+void TestShopSetup::toolCreatesAndFillsThroughTheServer()
+{
+    QVERIFY(!password_.isEmpty());
+    const QProcessEnvironment env = UserEnvironment(deskHome_.path());
+    // The demo shop into the shop's existing database: found on the server,
+    // not created again.
+    const RunResult demo = RunCommand(tool(), {"demo", "127.0.0.1:" + database_}, env);
+    QVERIFY2(demo.exitCode == 0, qPrintable(demo.out + demo.err));
+    QVERIFY(!demo.out.contains("oluşturuldu"));
+    const RunResult count = RunCommand(tool(), {"sql", "127.0.0.1:" + database_, "SELECT COUNT(*) FROM CARI"}, env);
+    QVERIFY2(count.out.section('\n', 1, 1).toInt() > 1, qPrintable(count.out + count.err));
+    // A new database on the server, made with the shop's password.
+    const RunResult create = RunCommand(tool(), {"create", "127.0.0.1:" + dataDir_ + "/Ikinci.gdb"}, env);
+    QVERIFY2(create.exitCode == 0, qPrintable(create.out + create.err));
+    QVERIFY(QFileInfo::exists(dataDir_ + "/Ikinci.gdb"));
 }
 
 QTEST_GUILESS_MAIN(TestShopSetup)

@@ -53,7 +53,8 @@ bool isRemote(const QString& path)
 
 void create(const QString& path)
 {
-    dbcreate::CreateDatabase(path, dbcreate::ReadSchema(QCoreApplication::applicationDirPath()));
+    dbcreate::CreateDatabase(path, dbcreate::ReadSchema(QCoreApplication::applicationDirPath()),
+                             shopsetup::ToolPassword());
     out() << "oluşturuldu: " << path << Qt::endl;
 }
 
@@ -63,6 +64,22 @@ fb::ConnectParams params(const QString& path)
     p.database = path;
     p.password = shopsetup::ToolPassword();
     return p;
+}
+
+// A file is looked for; a database on a server is tried.
+bool databaseExists(const QString& path)
+{
+    if (!isRemote(path))
+        return QFileInfo::exists(path);
+    try {
+        fb::Connection con;
+        con.attach(params(path));
+        return true;
+    } catch (const fb::Error& e) {
+        if (e.gdsCode() == isc_io_error)
+            return false;
+        throw;
+    }
 }
 
 // Recomputes the selectivity of every index. The engine computes it only when
@@ -106,7 +123,7 @@ int main(int argc, char** argv)
         if (cmd == QLatin1String("create") && args.size() == 2) {
             create(path);
         } else if ((cmd == QLatin1String("demo") || cmd == QLatin1String("ensure-demo")) && args.size() == 2) {
-            if (!isRemote(path) && QFileInfo::exists(path)) {
+            if (databaseExists(path)) {
                 if (cmd == QLatin1String("ensure-demo")) {
                     out() << "veritabanı zaten var: " << path << Qt::endl;
                     return 0;
@@ -124,7 +141,7 @@ int main(int argc, char** argv)
             const int n = args[2].toInt(&ok1), m = args[3].toInt(&ok2), k = args[4].toInt(&ok3);
             if (!ok1 || !ok2 || !ok3 || n < 0 || m < 0 || k < 0)
                 return usage();
-            if (isRemote(path) || !QFileInfo::exists(path))
+            if (!databaseExists(path))
                 create(path);
             QElapsedTimer t;
             t.start();

@@ -515,6 +515,10 @@ int DeskSetup(const QStringList& args)
         return 1;
     }
     out() << "Server.ini yazıldı: " << path << Qt::endl;
+    if (::geteuid() == 0)
+        out() << "(Dikkat: root olarak çalıştırıldı; bu dosyayı yalnız root kullanıcısının programı okur. Programı "
+                 "kullanacak her kullanıcı komutu kendisi çalıştırmalı.)"
+              << Qt::endl;
     out() << "Bağlantı deneniyor: " << host << ':' << database << Qt::endl;
     int customers = 0;
     const QString problem = DiagnoseConnection(host, database, password, &customers);
