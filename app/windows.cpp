@@ -10,6 +10,7 @@
 
 // The program's windows, one include each.
 #include "app/hakkindaform.h"
+#include "maintenance/yedekform.h"
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
 #include "masterdata/tanimform.h"
@@ -37,6 +38,7 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TCariKodForm"), Make<TCariKodForm>},
         {QStringLiteral("TServisForm"), Make<TServisForm>},
         {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
+        {QStringLiteral("TYedekForm"), Make<TYedekForm>},
     };
     // clang-format on
     return table;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <cstring>
 #include <unistd.h>
@@ -765,6 +766,220 @@ void Statement::executeImmediate(Transaction& tr, const QString& sql)
     api::get().isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
                                           static_cast<unsigned short>(tr.connection().dialect()), nullptr);
     check(status);
+}
+
+// ---------------------------------------------------------------- attachment kind
+
+bool Connection::throughServer()
+{
+    // The engine knows how this attachment reached it: by a network protocol,
+    // or (embedded) by none.
+    Transaction tr(*this);
+    Statement st(tr);
+    st.prepare(QStringLiteral("SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS "
+                              "WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    st.execute();
+    const bool remote = st.fetch() && !st.isNull(0) && !st.value(0).toString().trimmed().isEmpty();
+    st.closeCursor();
+    tr.commit();
+    return remote;
+}
+
+// ---------------------------------------------------------------- Service
+
+namespace {
+
+// Service parameter blocks: in the attachment's block a text has a one-byte
+// length, in a request a two-byte (little-endian) length; a number is four
+// bytes, little-endian.
+void addSpbAttachString(QByteArray& spb, char tag, const QByteArray& value)
+{
+    spb.append(tag);
+    spb.append(static_cast<char>(std::min<qsizetype>(value.size(), 255)));
+    spb.append(value.left(255));
+}
+
+void addSpbString(QByteArray& spb, char tag, const QString& value)
+{
+    const QByteArray bytes = value.toUtf8();
+    spb.append(tag);
+    spb.append(static_cast<char>(bytes.size() & 0xff));
+    spb.append(static_cast<char>((bytes.size() >> 8) & 0xff));
+    spb.append(bytes);
+}
+
+void addSpbInteger(QByteArray& spb, char tag, quint32 value)
+{
+    spb.append(tag);
+    for (int i = 0; i < 4; ++i)
+        spb.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+QString decodeServiceText(const QByteArray& bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        text = win1254::decode(bytes);
+    return text;
+}
+
+} // namespace
+
+Service::~Service()
+{
+    try {
+        detach();
+    } catch (const Error&) {
+        // Nothing more can be done with an attachment that fails to end.
+    }
+}
+
+void Service::waitUntilStopped()
+{
+    // A service that reported an error may still be winding up in the engine;
+    // the attachment ends (and the process may end) only after it stopped.
+    static const char items[] = {isc_info_svc_running};
+    for (int i = 0; i < 600 && handle_; ++i) {
+        char buffer[16] = {};
+        ISC_STATUS_ARRAY status;
+        api::get().isc_service_query(status, &handle_, nullptr, 0, nullptr, static_cast<unsigned short>(sizeof items),
+                                     items, static_cast<unsigned short>(sizeof buffer), buffer);
+        if ((status[0] == 1 && status[1]) || buffer[0] != isc_info_svc_running)
+            return;
+        if (api::get().isc_vax_integer(buffer + 1, 4) == 0)
+            return;
+        QThread::msleep(50);
+    }
+}
+
+void Service::attach(const QString& serviceManager, const QString& user, const QString& password)
+{
+    if (handle_)
+        detach();
+    QByteArray spb;
+    spb.append(static_cast<char>(isc_spb_version));
+    spb.append(static_cast<char>(isc_spb_current_version));
+    addSpbAttachString(spb, isc_spb_user_name, user.toUtf8());
+    addSpbAttachString(spb, isc_spb_password, password.toUtf8());
+    const QByteArray name = serviceManager.toUtf8();
+    ISC_STATUS_ARRAY status;
+    api::get().isc_service_attach(status, static_cast<unsigned short>(name.size()), name.constData(), &handle_,
+                                  static_cast<unsigned short>(spb.size()), spb.constData());
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        check(status);
+    }
+    embedded_ = !serviceManager.contains(QLatin1Char(':'));
+    pending_.clear();
+    ended_ = true;
+}
+
+void Service::detach()
+{
+    if (!handle_)
+        return;
+    waitUntilStopped();
+    ISC_STATUS_ARRAY status;
+    api::get().isc_service_detach(status, &handle_);
+    handle_ = 0;
+    pending_.clear();
+    ended_ = true;
+    // The embedded engine runs the service on a thread of this process that
+    // is still ending when the service says it stopped; a process that exits
+    // meanwhile (the database tool, right after its backup) crashes inside
+    // the engine as the library is unloaded. Measured: 20 ms are enough.
+    if (embedded_)
+        QThread::msleep(100);
+    check(status);
+}
+
+void Service::start(const QByteArray& request)
+{
+    if (!handle_)
+        throw Error(QStringLiteral("Servis yöneticisine bağlanılmadı"));
+    ISC_STATUS_ARRAY status;
+    api::get().isc_service_start(status, &handle_, nullptr, static_cast<unsigned short>(request.size()),
+                                 request.constData());
+    check(status);
+    pending_.clear();
+    ended_ = false;
+}
+
+void Service::startBackup(const QString& database, const QString& backupFile)
+{
+    QByteArray request;
+    request.append(static_cast<char>(isc_action_svc_backup));
+    addSpbString(request, isc_spb_dbname, database);
+    addSpbString(request, isc_spb_bkp_file, backupFile);
+    request.append(static_cast<char>(isc_spb_verbose));
+    start(request);
+}
+
+void Service::startRestore(const QString& backupFile, const QString& database, bool replace)
+{
+    QByteArray request;
+    request.append(static_cast<char>(isc_action_svc_restore));
+    addSpbString(request, isc_spb_bkp_file, backupFile);
+    addSpbString(request, isc_spb_dbname, database);
+    addSpbInteger(request, isc_spb_options, replace ? isc_spb_res_replace : isc_spb_res_create);
+    request.append(static_cast<char>(isc_spb_verbose));
+    start(request);
+}
+
+bool Service::nextLine(QString* line)
+{
+    while (pending_.isEmpty()) {
+        if (ended_ || !handle_)
+            return false;
+        static const char items[] = {isc_info_svc_line};
+        std::vector<char> buffer(32000);
+        ISC_STATUS_ARRAY status;
+        api::get().isc_service_query(status, &handle_, nullptr, 0, nullptr, static_cast<unsigned short>(sizeof items),
+                                     items, static_cast<unsigned short>(buffer.size()), buffer.data());
+        if (status[0] == 1 && status[1]) {
+            ended_ = true;
+            check(status);
+        }
+        const char* p = buffer.data();
+        const char* end = p + buffer.size();
+        if (*p != isc_info_svc_line || p + 3 > end) {
+            ended_ = true;
+            break;
+        }
+        const int length = static_cast<int>(api::get().isc_vax_integer(p + 1, 2));
+        p += 3;
+        if (length <= 0 || p + length > end) {
+            // The empty line ends the output.
+            ended_ = true;
+            break;
+        }
+        // One answer may hold several lines; each is shown on its own.
+        const QString text = decodeServiceText(QByteArray(p, length));
+        for (QString piece : text.split(QLatin1Char('\n'))) {
+            while (!piece.isEmpty() && piece.back().isSpace())
+                piece.chop(1);
+            if (!piece.trimmed().isEmpty())
+                pending_.append(piece);
+        }
+    }
+    if (pending_.isEmpty())
+        return false;
+    *line = pending_.takeFirst();
+    return true;
+}
+
+QString ServiceManagerFor(const QString& database, bool throughServer, QString* pathOnEngine)
+{
+    // "host:path"; a one-letter prefix would be a drive letter.
+    const qsizetype colon = database.indexOf(QLatin1Char(':'));
+    if (colon > 1) {
+        if (pathOnEngine)
+            *pathOnEngine = database.mid(colon + 1);
+        return database.left(colon) + QStringLiteral(":service_mgr");
+    }
+    if (pathOnEngine)
+        *pathOnEngine = database;
+    return throughServer ? QStringLiteral("localhost:service_mgr") : QStringLiteral("service_mgr");
 }
 
 } // namespace fb

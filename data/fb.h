@@ -75,6 +75,11 @@ public:
     // Creates a new database file (dialect 1, WIN1254) and leaves it attached.
     void create(const ConnectParams& params, int pageSize = 8192);
 
+    // True when this attachment reaches its database through a server (a
+    // host:path name, or a local file that a server holds, which the client
+    // library then opens over the network); false for the embedded engine.
+    bool throughServer();
+
 private:
     isc_db_handle handle_ = 0;
     int dialect_ = 1;
@@ -178,6 +183,54 @@ private:
     std::vector<short> inNull_;
     std::vector<short> outNull_;
 };
+
+// The service manager of a database engine: the embedded engine's
+// ("service_mgr", which runs the service in this process) or a server's
+// ("host:service_mgr"). Backup and restore run inside the engine and report
+// their progress as lines of text, read one by one with nextLine(). The
+// attachment ends with the object.
+class Service
+{
+public:
+    Service() = default;
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    void attach(const QString& serviceManager, const QString& user = QStringLiteral("SYSDBA"),
+                const QString& password = QStringLiteral("qelvirnot"));
+    void detach();
+    bool attached() const { return handle_ != 0; }
+
+    // A full, ordinary backup of the database (a path as the engine sees it)
+    // into one backup file, with verbose output.
+    void startBackup(const QString& database, const QString& backupFile);
+    // A restore of the backup file into a new database file, with verbose
+    // output; replace lets the engine overwrite an existing file.
+    void startRestore(const QString& backupFile, const QString& database, bool replace = false);
+
+    // Waits for the next line of the running service's output and returns it
+    // without its line end in *line; false once the output has ended. An
+    // error of the service (a database not found, a backup file that cannot
+    // be written) arrives here and is thrown as fb::Error.
+    bool nextLine(QString* line);
+
+private:
+    void start(const QByteArray& request);
+    void waitUntilStopped();
+
+    isc_svc_handle handle_ = 0;
+    bool embedded_ = false;
+    // Lines already received: one answer may carry several lines.
+    QStringList pending_;
+    bool ended_ = true;
+};
+
+// The service manager that serves a database: "host:service_mgr" for a
+// server database named host:path, with the path in *pathOnEngine; for a
+// local file "service_mgr" (the embedded engine), or "localhost:service_mgr"
+// when throughServer says that a server on this machine holds the file.
+QString ServiceManagerFor(const QString& database, bool throughServer, QString* pathOnEngine);
 
 // Dialect-1 dates carry a time of day; QDateTime in local time both ways.
 QDateTime fromTimestamp(const ISC_TIMESTAMP& ts);

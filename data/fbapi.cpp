@@ -76,6 +76,10 @@ bool load(QString* error)
                    resolve(lib, "isc_que_events", f.isc_que_events, s.error) &&
                    resolve(lib, "isc_rollback_retaining", f.isc_rollback_retaining, s.error) &&
                    resolve(lib, "isc_rollback_transaction", f.isc_rollback_transaction, s.error) &&
+                   resolve(lib, "isc_service_attach", f.isc_service_attach, s.error) &&
+                   resolve(lib, "isc_service_detach", f.isc_service_detach, s.error) &&
+                   resolve(lib, "isc_service_query", f.isc_service_query, s.error) &&
+                   resolve(lib, "isc_service_start", f.isc_service_start, s.error) &&
                    resolve(lib, "isc_sqlcode", f.isc_sqlcode, s.error) &&
                    resolve(lib, "isc_start_transaction", f.isc_start_transaction, s.error) &&
                    resolve(lib, "isc_vax_integer", f.isc_vax_integer, s.error);

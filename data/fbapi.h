@@ -36,6 +36,10 @@ struct Functions
     decltype(&::isc_que_events) isc_que_events = nullptr;
     decltype(&::isc_rollback_retaining) isc_rollback_retaining = nullptr;
     decltype(&::isc_rollback_transaction) isc_rollback_transaction = nullptr;
+    decltype(&::isc_service_attach) isc_service_attach = nullptr;
+    decltype(&::isc_service_detach) isc_service_detach = nullptr;
+    decltype(&::isc_service_query) isc_service_query = nullptr;
+    decltype(&::isc_service_start) isc_service_start = nullptr;
     decltype(&::isc_sqlcode) isc_sqlcode = nullptr;
     decltype(&::isc_start_transaction) isc_start_transaction = nullptr;
     decltype(&::isc_vax_integer) isc_vax_integer = nullptr;

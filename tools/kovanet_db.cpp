@@ -8,11 +8,21 @@
 //   kovanet-db stats PATH                recomputes the indexes' statistics
 //   kovanet-db sql PATH STATEMENT        runs one statement, prints any rows
 //   kovanet-db server-setup, desk-setup  a shop's server and desks (shopsetup.h)
+//   kovanet-db backup PATH FILE.gbk      backs the database up (the engine's
+//                                        backup service)
+//   kovanet-db restore FILE.gbk PATH [--force]
+//                                        restores a backup into a new file
+//                                        (over an existing one with --force),
+//                                        checks it and prints its row counts
+//   kovanet-db verify FILE.gbk           restores into a temporary file,
+//                                        prints the row counts, removes it
+// backup, restore and verify print the engine's lines with -v.
 //
 // PATH is a file (embedded engine) or host:path (server). "create" and "demo"
 // without PATH mean the program's own database, BMData/Kovanet.gdb in its data
 // folder. A server is reached with the shop's password (shopsetup.h).
 #include "common/core/utils.h"
+#include "data/dbbackup.h"
 #include "data/dbcreate.h"
 #include "data/fb.h"
 #include "demodata.h"
@@ -42,6 +52,9 @@ int usage()
                            "  kovanet-db synthetic DOSYA MÜŞTERİ SERVİS İSTEK\n"
                            "  kovanet-db stats DOSYA\n"
                            "  kovanet-db sql DOSYA KOMUT\n"
+                           "  kovanet-db backup DOSYA YEDEK.gbk [-v]\n"
+                           "  kovanet-db restore YEDEK.gbk DOSYA [--force] [-v]\n"
+                           "  kovanet-db verify YEDEK.gbk [-v]\n"
                         << shopsetup::UsageLines();
     return 2;
 }
@@ -101,6 +114,95 @@ void recomputeStatistics(fb::Connection& con)
     tr.commit();
 }
 
+// ------------------------------------------------------- backup and restore
+
+// Takes "-v" and the flags named out of args; false when an unknown option is
+// left.
+bool takeOptions(QStringList& args, bool* verbose, const QString& flag = QString(), bool* flagSet = nullptr)
+{
+    QStringList rest;
+    for (const QString& a : args) {
+        if (a == QLatin1String("-v") || a == QLatin1String("--verbose"))
+            *verbose = true;
+        else if (!flag.isEmpty() && a == flag)
+            *flagSet = true;
+        else if (a.startsWith(QLatin1Char('-')) && a.size() > 1)
+            return false;
+        else
+            rest << a;
+    }
+    args = rest;
+    return true;
+}
+
+dbbackup::LineSink lineSink(bool verbose)
+{
+    if (!verbose)
+        return {};
+    return [](const QString& line) { out() << line << Qt::endl; };
+}
+
+void printContents(const dbbackup::Contents& c)
+{
+    out() << "SQL lehçesi " << c.dialect << ", karakter kümesi " << c.charset << Qt::endl;
+    for (const auto& [table, count] : c.counts)
+        out() << "  " << table.leftJustified(10) << QString::number(count).rightJustified(10) << Qt::endl;
+}
+
+// kovanet-db backup DB FILE.gbk [-v]
+int backupCommand(QStringList args)
+{
+    bool verbose = false;
+    if (!takeOptions(args, &verbose) || args.size() != 2)
+        return usage();
+    const QString database = args[0];
+    const QString file = args[1];
+    // A file that a server on this machine holds is backed up by that server.
+    bool throughServer = false;
+    if (!isRemote(database) && QFileInfo::exists(database)) {
+        try {
+            fb::Connection con;
+            con.attach(params(database));
+            throughServer = con.throughServer();
+        } catch (const fb::Error&) {
+            // The backup service says what is wrong with it.
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    dbbackup::Backup(database, file, throughServer, lineSink(verbose), shopsetup::ToolPassword());
+    out() << "yedeklendi: " << database << " -> " << file << " (";
+    if (!isRemote(database))
+        out() << QFileInfo(file).size() << " bayt, ";
+    out() << QString::number(t.elapsed() / 1000.0, 'f', 1) << " sn)" << Qt::endl;
+    return 0;
+}
+
+// kovanet-db restore FILE.gbk DB [--force] [-v]
+int restoreCommand(QStringList args)
+{
+    bool verbose = false, force = false;
+    if (!takeOptions(args, &verbose, QStringLiteral("--force"), &force) || args.size() != 2)
+        return usage();
+    const dbbackup::Contents c =
+        dbbackup::Restore(args[0], args[1], force, lineSink(verbose), shopsetup::ToolPassword());
+    out() << "geri yüklendi: " << args[0] << " -> " << args[1] << Qt::endl;
+    printContents(c);
+    return 0;
+}
+
+// kovanet-db verify FILE.gbk [-v]
+int verifyCommand(QStringList args)
+{
+    bool verbose = false;
+    if (!takeOptions(args, &verbose) || args.size() != 1)
+        return usage();
+    const dbbackup::Contents c = dbbackup::Verify(args[0], lineSink(verbose));
+    out() << "yedek sağlam: " << args[0] << Qt::endl;
+    printContents(c);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,6 +222,12 @@ int main(int argc, char** argv)
     const QString cmd = args[0];
     const QString path = args[1];
     try {
+        if (cmd == QLatin1String("backup"))
+            return backupCommand(args.mid(1));
+        if (cmd == QLatin1String("restore"))
+            return restoreCommand(args.mid(1));
+        if (cmd == QLatin1String("verify"))
+            return verifyCommand(args.mid(1));
         if (cmd == QLatin1String("create") && args.size() == 2) {
             create(path);
         } else if ((cmd == QLatin1String("demo") || cmd == QLatin1String("ensure-demo")) && args.size() == 2) {

@@ -5,6 +5,10 @@
 //                                           "ROWS n CUR id" after every refresh
 //   kovanet-peer insert-customer DB CODE    saves a new customer through CariTb
 //   kovanet-peer exec DB STATEMENT          runs and commits one statement
+//   kovanet-peer save-calls DB SECONDS      saves a new service call through
+//                                           ServisTB every few milliseconds,
+//                                           printing "SAVED id msecs" after
+//                                           each commit (msecs: the clock then)
 #include "data/dm.h"
 #include "data/fb.h"
 
@@ -68,6 +72,33 @@ int main(int argc, char** argv)
             dm.CariTb->Post();
             say(QStringLiteral("SAVED"));
             return 0;
+        }
+        if (args[0] == QLatin1String("save-calls") && args.size() == 3) {
+            dm.ServisTB->Open();
+            say(QStringLiteral("READY"));
+            int n = 0;
+            QTimer timer;
+            timer.setInterval(5);
+            QObject::connect(&timer, &QTimer::timeout, [&dm, &n, &app] {
+                try {
+                    TIBTable* t = dm.ServisTB;
+                    t->Append();
+                    t->FieldByName(QStringLiteral("CARI_KODU"))->SetAsString(QStringLiteral("YEDEK"));
+                    t->FieldByName(QStringLiteral("ADI"))->SetAsString(QStringLiteral("SÜREKLİ KAYIT %1").arg(++n));
+                    t->FieldByName(QStringLiteral("TARIH"))->SetAsDateTime(QDateTime(QDate::currentDate(), QTime()));
+                    t->FieldByName(QStringLiteral("DURUM"))->SetAsString(QStringLiteral("1"));
+                    t->Post();
+                    say(QStringLiteral("SAVED %1 %2")
+                            .arg(t->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger())
+                            .arg(QDateTime::currentMSecsSinceEpoch()));
+                } catch (const std::exception& e) {
+                    QTextStream(stderr) << "hata: " << QString::fromUtf8(e.what()) << Qt::endl;
+                    app.exit(1);
+                }
+            });
+            timer.start();
+            QTimer::singleShot(args[2].toInt() * 1000, &app, &QCoreApplication::quit);
+            return app.exec();
         }
         if (args[0] == QLatin1String("exec")) {
             dm.CariKodQR->SetSQL(args[2]);
