@@ -210,13 +210,20 @@ void TestDbBackup::badBackupsAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message"); // a piece of what the tool says
-    QTest::newRow("cut after 60%") << "cut60" << "eksik: geri yükleme tamamlanamadı";
-    QTest::newRow("cut after 2,000 bytes") << "cut2000" << "eksik: geri yükleme tamamlanamadı";
-    QTest::newRow("empty file") << "empty" << "geri yüklenemedi";
-    QTest::newRow("not a backup") << "text" << "geri yüklenemedi";
-    QTest::newRow("another program's database") << "other" << "yedeği değil: CARI, PERSONEL";
-    QTest::newRow("another character set") << "utf8" << "karakter kümesi UTF8";
-    QTest::newRow("missing file") << "missing" << "Yedek dosyası bulunamadı";
+    QTest::newRow("cut after 60%") << "cut60"
+                                   << "eksik: geri yükleme tamamlanamadı";
+    QTest::newRow("cut after 2,000 bytes") << "cut2000"
+                                           << "eksik: geri yükleme tamamlanamadı";
+    QTest::newRow("empty file") << "empty"
+                                << "geri yüklenemedi";
+    QTest::newRow("not a backup") << "text"
+                                  << "geri yüklenemedi";
+    QTest::newRow("another program's database") << "other"
+                                                << "yedeği değil: CARI, PERSONEL";
+    QTest::newRow("another character set") << "utf8"
+                                           << "karakter kümesi UTF8";
+    QTest::newRow("missing file") << "missing"
+                                  << "Yedek dosyası bulunamadı";
 }
 
 void TestDbBackup::badBackupsAreRefused()
@@ -238,21 +245,22 @@ void TestDbBackup::badBackupsAreRefused()
         // A database made by someone else, backed up with the same tool.
         const QString other = work.filePath("baska.fdb");
         try {
-        if (kind == "other") {
-            dbcreate::CreateDatabase(other, "CREATE TABLE FATURA (FATURA_NO INTEGER, TUTAR DOUBLE PRECISION);\n"
-                                            "CREATE TABLE STOK (KOD VARCHAR(20));\n");
-        } else {
-            fb::Connection con;
-            fb::ConnectParams p;
-            p.database = other;
-            p.charset = "UTF8";
-            con.create(p);
-            fb::Transaction tr(con);
-            for (const QString& s : dbcreate::SplitScript(dbcreate::ReadSchema(QCoreApplication::applicationDirPath()))) {
-                fb::Statement::executeImmediate(tr, s);
-                tr.commit();
+            if (kind == "other") {
+                dbcreate::CreateDatabase(other, "CREATE TABLE FATURA (FATURA_NO INTEGER, TUTAR DOUBLE PRECISION);\n"
+                                                "CREATE TABLE STOK (KOD VARCHAR(20));\n");
+            } else {
+                fb::Connection con;
+                fb::ConnectParams p;
+                p.database = other;
+                p.charset = "UTF8";
+                con.create(p);
+                fb::Transaction tr(con);
+                for (const QString& s :
+                     dbcreate::SplitScript(dbcreate::ReadSchema(QCoreApplication::applicationDirPath()))) {
+                    fb::Statement::executeImmediate(tr, s);
+                    tr.commit();
+                }
             }
-        }
         } catch (const std::exception& e) {
             QFAIL(e.what());
         }

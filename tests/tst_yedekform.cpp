@@ -180,13 +180,18 @@ void TestYedekForm::inputsAreChosenThroughTheirDialogs_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("typed"); // the name given to the dialog
     QTest::addColumn<QString>("shown"); // what the input shows afterwards ("" unchanged)
-    QTest::newRow("backup, F4, no extension") << false << int(Qt::Key_F4) << "yedek" << "yedek.gbk";
+    QTest::newRow("backup, F4, no extension") << false << int(Qt::Key_F4) << "yedek"
+                                              << "yedek.gbk";
     QTest::newRow("backup, Enter, with extension") << false << int(Qt::Key_Return) << "pazartesi.gbk"
                                                    << "pazartesi.gbk";
-    QTest::newRow("backup, Space, Turkish name") << false << int(Qt::Key_Space) << "Yedek Şubat" << "Yedek Şubat.gbk";
-    QTest::newRow("backup, cancelled") << false << int(Qt::Key_F4) << "" << "";
-    QTest::newRow("database, Enter, another file") << true << int(Qt::Key_Return) << "diger.gdb" << "diger.gdb";
-    QTest::newRow("database, cancelled") << true << int(Qt::Key_F4) << "" << "";
+    QTest::newRow("backup, Space, Turkish name") << false << int(Qt::Key_Space) << "Yedek Şubat"
+                                                 << "Yedek Şubat.gbk";
+    QTest::newRow("backup, cancelled") << false << int(Qt::Key_F4) << ""
+                                       << "";
+    QTest::newRow("database, Enter, another file") << true << int(Qt::Key_Return) << "diger.gdb"
+                                                   << "diger.gdb";
+    QTest::newRow("database, cancelled") << true << int(Qt::Key_F4) << ""
+                                         << "";
 }
 
 void TestYedekForm::inputsAreChosenThroughTheirDialogs()
@@ -257,8 +262,7 @@ void TestYedekForm::clientModeRefuses()
             chooseBackupFile(f, target);
         QTest::keyClick(&f, Qt::Key_Y, Qt::AltModifier);
         QTRY_COMPARE(fx.uncheckedBoxes(), 1);
-        fx.expectBox("Yedekleme İşleminin Server üzerinde yapılması gerekmektedir..", ".::!::.",
-                     QMessageBox::Warning);
+        fx.expectBox("Yedekleme İşleminin Server üzerinde yapılması gerekmektedir..", ".::!::.", QMessageBox::Warning);
         QVERIFY(!f.Running());
         QVERIFY(f.YedekBTN->isEnabled());
         QCOMPARE(f.DurumL->text(), QString("Yedekleme için bekleniyor..."));
@@ -342,8 +346,8 @@ void TestYedekForm::backupShowsLinesAndRestores()
 
     // The file restores to the same rows.
     const dbbackup::Contents c = dbbackup::Verify(target, {});
-    const QList<QPair<QString, qint64>> expected = {{"CARI", 2}, {"PERSONEL", 1}, {"SORUN", 1}, {"SONUC", 0},
-                                                    {"SERVIS", 1}, {"TEKNIK", 1},  {"BILGI", 0}};
+    const QList<QPair<QString, qint64>> expected = {{"CARI", 2},   {"PERSONEL", 1}, {"SORUN", 1}, {"SONUC", 0},
+                                                    {"SERVIS", 1}, {"TEKNIK", 1},   {"BILGI", 0}};
     QCOMPARE(c.counts, expected);
 
     // Reopened, the window is ready again.
