@@ -184,22 +184,24 @@ int main(int argc, char** argv)
             Shown(g);
         },
         bare, "goal: < 300 ms");
-    out << "  (" << groups << " groups, " << filtered << " rows through the filter, footer "
-        << g->FooterText(total) << ")" << Qt::endl;
+    out << "  (" << groups << " groups, " << filtered << " rows through the filter, footer " << g->FooterText(total)
+        << ")" << Qt::endl;
 
     // The spreadsheet of every request, every column: three memos per row.
     g->ClearFilters();
     g->ClearGrouping();
     Shown(g);
     const QString xls = dir.filePath("rapor.xls");
-    Step("export all rows, 18 columns, to .xls", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
-         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+    Step(
+        "export all rows, 18 columns, to .xls", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
+        [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
     out << "  (file " << QFile(xls).size() / 1024 << " KB)" << Qt::endl;
     g->GroupBy(sonuc);
     g->GroupBy(durumu);
     g->SetFilter(total, over);
-    Step("export grouped and filtered view", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
-         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+    Step(
+        "export grouped and filtered view", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
+        [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
 
     f.reject();
     out << QString("memory: %1 MB resident before opening, peak %2 MB (goal: < 200 MB)")

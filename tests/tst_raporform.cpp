@@ -31,14 +31,14 @@ using Moves = QList<QPair<QString, int>>;
 
 namespace {
 
-const QStringList kTitles = {"Form No",         "Cari Kodu",  "Adı",           "Soyadı",       "Tarih",
-                             "Durumu",          "Ürün",       "Diğer Ürün",    "Getiren",      "Teslim Alan",
-                             "Servis Tanımı",   "Arızanın Tanımı", "Yapılan İş", "Servis Ücreti", "Genel Toplam",
-                             "Sonuç",           "Teslim Eden", "Teslim Tarihi"};
-const QStringList kKeys = {"FORM_NO",     "CARI_KODU",     "ADI",          "SOYADI",      "TARIH",
-                           "DURUMU",      "URUN",          "DIGER_URUN",   "GETIREN",     "TESLIM_ALAN",
-                           "SERVIS_TANIMI", "ARIZA_TANIMI", "ISIN_TANIMI", "SERVIS_UCRETI", "GENEL_TOPLAM",
-                           "SONUC",       "TESLIM_EDEN",   "TESLIM_TARIHI"};
+const QStringList kTitles = {
+    "Form No",    "Cari Kodu",     "Adı",          "Soyadı",      "Tarih",         "Durumu",
+    "Ürün",       "Diğer Ürün",    "Getiren",      "Teslim Alan", "Servis Tanımı", "Arızanın Tanımı",
+    "Yapılan İş", "Servis Ücreti", "Genel Toplam", "Sonuç",       "Teslim Eden",   "Teslim Tarihi"};
+const QStringList kKeys = {"FORM_NO",       "CARI_KODU",    "ADI",          "SOYADI",        "TARIH",
+                           "DURUMU",        "URUN",         "DIGER_URUN",   "GETIREN",       "TESLIM_ALAN",
+                           "SERVIS_TANIMI", "ARIZA_TANIMI", "ISIN_TANIMI",  "SERVIS_UCRETI", "GENEL_TOPLAM",
+                           "SONUC",         "TESLIM_EDEN",  "TESLIM_TARIHI"};
 
 // Six requests: every result but two, amounts, products and services as
 // stored bit sets, a memo of two lines.
@@ -239,8 +239,8 @@ void TestRaporForm::movesComeBack_data()
                                  << QStringList{"Form No", "Cari Kodu", "Soyadı", "Adı"};
     // The place-by-place restore of the stored positions brought this one
     // back as Soyadı, Form No, Adı, Cari Kodu.
-    QTest::newRow("Adı first, then Soyadı first") << Moves{{"Adı", 0}, {"Soyadı", 0}}
-                                                  << QStringList{"Soyadı", "Adı", "Form No", "Cari Kodu"};
+    QTest::newRow("Adı first, then Soyadı first")
+        << Moves{{"Adı", 0}, {"Soyadı", 0}} << QStringList{"Soyadı", "Adı", "Form No", "Cari Kodu"};
     QTest::newRow("last to first, first to last") << Moves{{"Teslim Tarihi", 0}, {"Teslim Tarihi", 17}, {"Form No", 17}}
                                                   << QStringList{"Cari Kodu", "Adı", "Soyadı", "Tarih"};
     QTest::newRow("three in a row") << Moves{{"Sonuç", 0}, {"Tarih", 1}, {"Genel Toplam", 0}}
@@ -344,14 +344,18 @@ void TestRaporForm::handEditedIni_data()
         << "[Rapor Grid]\ncxGrid1DBTableView1ADI.Width=abc\ncxGrid1DBTableView1SOYADI.Width=-5\n"
            "cxGrid1DBTableView1TARIH.Visible=belki\ncxGrid1DBTableView1GETIREN.Visible=0\n"
         << QStringList{"Form No", "Cari Kodu", "Adı", "Soyadı"} << 17;
-    QTest::newRow("all hidden") << "[Rapor Grid]\n" + [] {
-        QString s;
-        for (const QString& k : {"FORM_NO", "CARI_KODU", "ADI", "SOYADI", "TARIH", "DURUMU", "URUN", "DIGER_URUN",
-                                 "GETIREN", "TESLIM_ALAN", "SERVIS_TANIMI", "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI",
-                                 "SERVIS_UCRETI", "GENEL_TOPLAM", "SONUC", "TESLIM_EDEN", "TESLIM_TARIHI"})
-            s += "cxGrid1DBTableView1" + k + ".Visible=False\n";
-        return s;
-    }() << QStringList{"Form No", "Cari Kodu", "Adı", "Soyadı"} << 18;
+    QTest::newRow("all hidden") << "[Rapor Grid]\n" +
+                                       [] {
+                                           QString s;
+                                           for (const QString& k :
+                                                {"FORM_NO", "CARI_KODU", "ADI", "SOYADI", "TARIH", "DURUMU", "URUN",
+                                                 "DIGER_URUN", "GETIREN", "TESLIM_ALAN", "SERVIS_TANIMI",
+                                                 "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI", "SERVIS_UCRETI",
+                                                 "GENEL_TOPLAM", "SONUC", "TESLIM_EDEN", "TESLIM_TARIHI"})
+                                               s += "cxGrid1DBTableView1" + k + ".Visible=False\n";
+                                           return s;
+                                       }()
+                                << QStringList{"Form No", "Cari Kodu", "Adı", "Soyadı"} << 18;
     QTest::newRow("not an ini at all") << QString("\xff\xfe garbage [[[ === \n\n]]]")
                                        << QStringList{"Form No", "Cari Kodu", "Adı", "Soyadı"} << 18;
 }

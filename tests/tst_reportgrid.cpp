@@ -32,14 +32,14 @@ enum Col { kNo, kAdi, kTarih, kSonuc, kUrun, kTutar, kNot };
 
 QList<ReportColumn> Columns()
 {
-    return {ReportColumn::Make("NO", "No", GridKind::Number, 60),
-            ReportColumn::Make("ADI", "Adı", GridKind::Text, 120),
-            ReportColumn::Make("TARIH", "Tarih", GridKind::Date, 90),
-            ReportColumn::Coded("SONUC", "Sonuç", GridKind::Option, 150, codes::RequestResultCaptions()),
-            ReportColumn::Coded("URUN", "Ürün", GridKind::BitSet, 150,
-                                codes::ProductCaptions(codes::Captions::ReportGrid)),
-            ReportColumn::Make("TUTAR", "Tutar", GridKind::Amount, 110, "#,##0.00 TL"),
-            ReportColumn::Make("NOT", "Not", GridKind::Memo, 150)};
+    return {
+        ReportColumn::Make("NO", "No", GridKind::Number, 60),
+        ReportColumn::Make("ADI", "Adı", GridKind::Text, 120),
+        ReportColumn::Make("TARIH", "Tarih", GridKind::Date, 90),
+        ReportColumn::Coded("SONUC", "Sonuç", GridKind::Option, 150, codes::RequestResultCaptions()),
+        ReportColumn::Coded("URUN", "Ürün", GridKind::BitSet, 150, codes::ProductCaptions(codes::Captions::ReportGrid)),
+        ReportColumn::Make("TUTAR", "Tutar", GridKind::Amount, 110, "#,##0.00 TL"),
+        ReportColumn::Make("NOT", "Not", GridKind::Memo, 150)};
 }
 
 QVariant D(int y, int m, int d)
@@ -212,7 +212,7 @@ void TestReportGrid::turkishOrder_data()
     QTest::newRow("I İ") << QStringList{"İNCE", "JALE", "ILIK", "HALE"} << QStringList{"HALE", "ILIK", "İNCE", "JALE"};
     QTest::newRow("S Ş") << QStringList{"TAŞ", "ŞEN", "SU"} << QStringList{"SU", "ŞEN", "TAŞ"};
     QTest::newRow("G Ğ, O Ö, U Ü") << QStringList{"ÜZÜM", "OYA", "ĞA", "UMUT", "ÖZ", "GÜL"}
-                                  << QStringList{"GÜL", "ĞA", "OYA", "ÖZ", "UMUT", "ÜZÜM"};
+                                   << QStringList{"GÜL", "ĞA", "OYA", "ÖZ", "UMUT", "ÜZÜM"};
     QTest::newRow("small letters ı i") << QStringList{"irmak", "ılık", "hane"} << QStringList{"hane", "ılık", "irmak"};
     QTest::newRow("prefix first") << QStringList{"ÇAĞLAR", "ÇAĞ", "CE"} << QStringList{"CE", "ÇAĞ", "ÇAĞLAR"};
 }
@@ -238,12 +238,11 @@ void TestReportGrid::sortsStoredValues_data()
     QTest::addColumn<QStringList>("ascending");
     // Empty cells first; each order differs from the order of the texts.
     QTest::newRow("numbers as numbers") << int(kNo) << QStringList{"2", "7", "9", "10", "33", "100"};
-    QTest::newRow("dates as dates") << int(kTarih)
-                                    << QStringList{"", "31.12.2007", "02.01.2008", "05.03.2008", "05.03.2008",
-                                                   "01.01.2009"};
-    QTest::newRow("options by code")
-        << int(kSonuc)
-        << QStringList{"Bakılıyor", "Bakılıyor", "Tamam", "Fiyat Onayı Bekleniyor", "Teslim Edildi", "Teslim Edildi"};
+    QTest::newRow("dates as dates") << int(kTarih) << QStringList{"",           "31.12.2007", "02.01.2008",
+                                                                  "05.03.2008", "05.03.2008", "01.01.2009"};
+    QTest::newRow("options by code") << int(kSonuc)
+                                     << QStringList{"Bakılıyor",     "Bakılıyor",    "Tamam", "Fiyat Onayı Bekleniyor",
+                                                    "Teslim Edildi", "Teslim Edildi"};
     QTest::newRow("bit sets by number") << int(kUrun)
                                         << QStringList{"", "PC", "Monitör", "PC, Printer", "PC, Printer", "Scanner"};
     QTest::newRow("amounts") << int(kTutar)
@@ -362,10 +361,10 @@ void TestReportGrid::filters_data()
         << QList<int>{10, 100, 33};
     QTest::newRow("amount outside, or") << int(kTutar) << int(FilterOp::Less) << "20" << int(FilterOp::Greater)
                                         << "1.000" << true << QList<int>{9, 7};
-    QTest::newRow("name by pattern, small letters") << int(kAdi) << int(FilterOp::Like) << "%i%" << none << ""
-                                                    << false << QList<int>{100, 2};
-    QTest::newRow("name equal, Turkish upper case") << int(kAdi) << int(FilterOp::Equal) << "ılık" << none << ""
-                                                    << false << QList<int>{};
+    QTest::newRow("name by pattern, small letters")
+        << int(kAdi) << int(FilterOp::Like) << "%i%" << none << "" << false << QList<int>{100, 2};
+    QTest::newRow("name equal, Turkish upper case")
+        << int(kAdi) << int(FilterOp::Equal) << "ılık" << none << "" << false << QList<int>{};
     QTest::newRow("name equal ışıl") << int(kAdi) << int(FilterOp::Equal) << "ışıl" << none << "" << false
                                      << QList<int>{33};
     QTest::newRow("name not like") << int(kAdi) << int(FilterOp::NotLike) << "_E%" << none << "" << false
@@ -376,8 +375,8 @@ void TestReportGrid::filters_data()
         << int(kTarih) << int(FilterOp::Less) << "01.03.2008" << none << "" << false << QList<int>{10, 7};
     QTest::newRow("number not equal, text order would fail")
         << int(kNo) << int(FilterOp::Greater) << "9" << none << "" << false << QList<int>{10, 100, 33};
-    QTest::newRow("products by captions") << int(kUrun) << int(FilterOp::Equal) << "PC, Printer" << none << ""
-                                          << false << QList<int>{9, 7};
+    QTest::newRow("products by captions")
+        << int(kUrun) << int(FilterOp::Equal) << "PC, Printer" << none << "" << false << QList<int>{9, 7};
 }
 
 void TestReportGrid::filters()
@@ -505,11 +504,14 @@ void TestReportGrid::footerOverTheFilter_data()
                               << "En düşük: 50,25 TL";
     QTest::newRow("En yüksek tarih") << int(kTarih) << int(GridSummary::Max) << "En yüksek: 01.01.2009"
                                      << "En yüksek: 01.01.2009";
-    QTest::newRow("Sayı of non-empty cells") << int(kTutar) << int(GridSummary::Count) << "Sayı: 5" << "Sayı: 2";
-    QTest::newRow("Sayı of a text column") << int(kNot) << int(GridSummary::Count) << "Sayı: 3" << "Sayı: 2";
+    QTest::newRow("Sayı of non-empty cells") << int(kTutar) << int(GridSummary::Count) << "Sayı: 5"
+                                             << "Sayı: 2";
+    QTest::newRow("Sayı of a text column") << int(kNot) << int(GridSummary::Count) << "Sayı: 3"
+                                           << "Sayı: 2";
     QTest::newRow("Ortalama") << int(kTutar) << int(GridSummary::Average) << "Ortalama: 338,95 TL"
                               << "Ortalama: 642,38 TL";
-    QTest::newRow("Yok") << int(kTutar) << int(GridSummary::None) << "" << "";
+    QTest::newRow("Yok") << int(kTutar) << int(GridSummary::None) << ""
+                         << "";
 }
 
 void TestReportGrid::footerOverTheFilter()
@@ -525,7 +527,7 @@ void TestReportGrid::footerOverTheFilter()
     bool enabled = false;
     const QStringList texts =
         OnMenu([this] { KeyOnView(*grid_, Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier); },
-                                     GridSummaryText(GridSummary(summary)), &enabled);
+               GridSummaryText(GridSummary(summary)), &enabled);
     QCOMPARE(texts, QStringList({"Toplam", "En düşük", "En yüksek", "Sayı", "Ortalama", "Yok"}));
     QVERIFY(enabled);
     QCOMPARE(grid_->FooterText(column), all);
@@ -545,8 +547,8 @@ void TestReportGrid::groupFooters()
     for (const auto& l : a.Lines())
         if (l.kind == GridArranger::LineKind::GroupFooter)
             footers.append(a.GroupSummaryText(l.index, kTutar));
-    QCOMPARE(footers, QStringList({"Toplam: 110,00 TL", "Toplam: 0,00 TL", "Toplam: 300,00 TL",
-                                   "Toplam: 1.284,75 TL"}));
+    QCOMPARE(footers,
+             QStringList({"Toplam: 110,00 TL", "Toplam: 0,00 TL", "Toplam: 300,00 TL", "Toplam: 1.284,75 TL"}));
     QCOMPARE(grid_->FooterText(kTutar), QString("Toplam: 1.694,75 TL"));
     grid_->SetGroupFootersVisible(false);
     for (const auto& l : a.Lines())
@@ -559,10 +561,9 @@ void TestReportGrid::columnMenuByKeys()
     grid_->View()->setFocus();
     grid_->SetCurrentColumn(kAdi);
     const QStringList texts = OnMenu([this] { KeyOnView(*grid_, Qt::Key_F10, Qt::ShiftModifier); });
-    for (const char* t :
-         {"Artan Sıralama", "Azalan Sıralama", "Bu alana göre gruplandır", "Kutuya göre gruplandır", "Hizalama",
-          "Sola Hizala", "Sağa Hizala", "Ortala", "Bu sütunu kaldır", "Alan Seçicisi", "En Uygun",
-          "En Uygun (tüm sütunlar)", "Alt bilgi", "Grup başlıkları"})
+    for (const char* t : {"Artan Sıralama", "Azalan Sıralama", "Bu alana göre gruplandır", "Kutuya göre gruplandır",
+                          "Hizalama", "Sola Hizala", "Sağa Hizala", "Ortala", "Bu sütunu kaldır", "Alan Seçicisi",
+                          "En Uygun", "En Uygun (tüm sütunlar)", "Alt bilgi", "Grup başlıkları"})
         QVERIFY2(texts.contains(QString::fromUtf8(t)), t);
 
     OnMenu([this] { KeyOnView(*grid_, Qt::Key_Menu); }, "Azalan Sıralama");

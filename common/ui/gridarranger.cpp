@@ -209,9 +209,9 @@ QString ReportColumn::DisplayText(const QVariant& value) const
         const QDateTime dt = ToDateTime(value);
         if (!dt.isValid())
             return QString();
-        const QString f = !format.isEmpty()                ? format
+        const QString f = !format.isEmpty()        ? format
                           : kind == GridKind::Date ? QStringLiteral("dd.MM.yyyy")
-                                                           : QStringLiteral("dd.MM.yyyy hh:mm");
+                                                   : QStringLiteral("dd.MM.yyyy hh:mm");
         return dt.toString(f);
     }
     case GridKind::Option:
@@ -657,10 +657,10 @@ std::vector<char> GridArranger::PassByRank(int column) const
                     break;
                 }
                 const int c = CompareValues(column, v, p.cond.value);
-                ok = p.cond.op == FilterOp::Less             ? c < 0
-                     : p.cond.op == FilterOp::LessOrEqual    ? c <= 0
-                     : p.cond.op == FilterOp::Greater        ? c > 0
-                                                             : c >= 0;
+                ok = p.cond.op == FilterOp::Less          ? c < 0
+                     : p.cond.op == FilterOp::LessOrEqual ? c <= 0
+                     : p.cond.op == FilterOp::Greater     ? c > 0
+                                                          : c >= 0;
                 break;
             }
             }
@@ -1044,8 +1044,7 @@ QString GridArranger::ColumnFilterText(int column) const
     }
     if (parts.size() == 1)
         return parts.first();
-    return QLatin1Char('(') + parts.join(f.any ? QStringLiteral(" veya ") : QStringLiteral(" ve ")) +
-           QLatin1Char(')');
+    return QLatin1Char('(') + parts.join(f.any ? QStringLiteral(" veya ") : QStringLiteral(" ve ")) + QLatin1Char(')');
 }
 
 QString GridArranger::FilterText() const

@@ -332,8 +332,7 @@ void TReportGrid::Rearrange()
         col = view_->FirstVisibleColumn();
     if (line >= 0 && col >= 0) {
         const QModelIndex idx = model_->index(line, col);
-        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view_->scrollTo(idx);
     }
     header_->viewport()->update();
@@ -501,8 +500,7 @@ void TReportGrid::SetGroupExpanded(int group, bool expanded)
         col = view_->FirstVisibleColumn();
     if (line >= 0 && col >= 0) {
         const QModelIndex idx = model_->index(line, col);
-        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
-                                                          QItemSelectionModel::Rows);
+        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         view_->scrollTo(idx);
     }
 }
@@ -744,8 +742,7 @@ void TReportGrid::SetCurrentColumn(int column)
         if (model_->rowCount() == 0)
             return;
         idx = model_->index(0, column);
-        view_->selectionModel()->setCurrentIndex(idx,
-                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     } else {
         idx = model_->index(idx.row(), column);
         view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
@@ -777,10 +774,12 @@ void TReportGrid::ShowColumnMenu(int column, const QPoint& globalPos)
     const bool sortedDesc = keys.size() == 1 && keys[0].column == column && keys[0].descending;
 
     if (features_ & Sorting) {
-        QAction* asc = menu.addAction(QStringLiteral("Artan Sıralama"), this, [this, column] { SortBy(column, false); });
+        QAction* asc =
+            menu.addAction(QStringLiteral("Artan Sıralama"), this, [this, column] { SortBy(column, false); });
         asc->setCheckable(true);
         asc->setChecked(sortedAsc);
-        QAction* desc = menu.addAction(QStringLiteral("Azalan Sıralama"), this, [this, column] { SortBy(column, true); });
+        QAction* desc =
+            menu.addAction(QStringLiteral("Azalan Sıralama"), this, [this, column] { SortBy(column, true); });
         desc->setCheckable(true);
         desc->setChecked(sortedDesc);
         menu.addSeparator();
@@ -1117,9 +1116,9 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                 painter->setPen(QColor(150, 160, 175));
                 painter->setBrush(QColor(250, 251, 253));
                 painter->drawRect(frame);
-                painter->fillRect(QRect(frame.left() + 1, frame.top() + 1, int((frame.width() - 1) * frac),
-                                        frame.height() - 1),
-                                  gridstyle::kBar);
+                painter->fillRect(
+                    QRect(frame.left() + 1, frame.top() + 1, int((frame.width() - 1) * frac), frame.height() - 1),
+                    gridstyle::kBar);
                 painter->setPen(opt.palette.color(QPalette::Text));
                 painter->drawText(frame, Qt::AlignCenter, a.Text(row, col));
                 painter->restore();

@@ -116,8 +116,7 @@ bool AcceptColumn(QDropEvent* e, const TReportGrid* grid, int* column, gridmime:
 
 QByteArray gridmime::Encode(const TReportGrid* grid, int column, From from)
 {
-    return QByteArray::number(quintptr(grid)) + ':' + QByteArray::number(column) + ':' +
-           QByteArray::number(int(from));
+    return QByteArray::number(quintptr(grid)) + ':' + QByteArray::number(column) + ':' + QByteArray::number(int(from));
 }
 
 bool gridmime::Decode(const QByteArray& data, const TReportGrid* grid, int* column, From* from)
@@ -294,8 +293,8 @@ void GridHeader::mouseMoveEvent(QMouseEvent* e)
     const int column = pressed_;
     pressed_ = -1;
     const QRect r(sectionViewportPosition(column), 0, sectionSize(column), height());
-    QDrag* drag = StartColumnDrag(this, grid_, column, gridmime::From::Header, viewport()->grab(r),
-                                  pressPos_ - r.topLeft());
+    QDrag* drag =
+        StartColumnDrag(this, grid_, column, gridmime::From::Header, viewport()->grab(r), pressPos_ - r.topLeft());
     drag->exec(Qt::MoveAction);
 }
 
@@ -328,8 +327,8 @@ void GridHeader::dragEnterEvent(QDragEnterEvent* e)
 {
     int column;
     gridmime::From from;
-    if (AcceptColumn(e, grid_, &column, &from) && (grid_->GetFeatures() & TReportGrid::Arranging ||
-                                                   from == gridmime::From::GroupBox)) {
+    if (AcceptColumn(e, grid_, &column, &from) &&
+        (grid_->GetFeatures() & TReportGrid::Arranging || from == gridmime::From::GroupBox)) {
         e->setDropAction(Qt::MoveAction);
         e->accept();
         dropAt_ = InsertPositionAt(e->position().toPoint().x());
@@ -633,8 +632,8 @@ void GridFooter::paintEvent(QPaintEvent*)
         p.setBrush(QColor(250, 251, 253));
         p.drawRect(cell);
         p.setPen(kHeaderText);
-        const Qt::Alignment al = (grid_->Columns()[c].EffectiveAlignment() & Qt::AlignHorizontal_Mask) |
-                                 Qt::AlignVCenter;
+        const Qt::Alignment al =
+            (grid_->Columns()[c].EffectiveAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         const QRect tr = cell.adjusted(4, 0, -4, 0);
         p.drawText(tr, int(al), fontMetrics().elidedText(text, Qt::ElideRight, tr.width()));
     }
@@ -696,7 +695,8 @@ QString GridFilterBar::Text() const
     const int all = a.Source() ? a.Source()->RowCount() : 0;
     const QLocale tr(QLocale::Turkish, QLocale::Turkey);
     if (a.FilteredCount() == 0)
-        return a.FilterText() + QStringLiteral("   —   bu süzmeye uyan kayıt yok (%1 kayıttan hiçbiri)").arg(tr.toString(all));
+        return a.FilterText() +
+               QStringLiteral("   —   bu süzmeye uyan kayıt yok (%1 kayıttan hiçbiri)").arg(tr.toString(all));
     return a.FilterText() +
            QStringLiteral("   —   %1 / %2 kayıt").arg(tr.toString(a.FilteredCount()), tr.toString(all));
 }
@@ -708,16 +708,15 @@ void GridFilterBar::Update()
     label_->setToolTip(on ? label_->text() : QString());
     clear_->setEnabled(on);
     QPalette pal = palette();
-    pal.setColor(QPalette::Window, on ? (grid_->Arranger().FilteredCount() == 0 ? QColor(255, 226, 214)
-                                                                               : QColor(255, 246, 214))
-                                      : kFooterBack);
+    pal.setColor(QPalette::Window,
+                 on ? (grid_->Arranger().FilteredCount() == 0 ? QColor(255, 226, 214) : QColor(255, 246, 214))
+                    : kFooterBack);
     setPalette(pal);
 }
 
 // ================================================================== filter list
 
-GridFilterList::GridFilterList(TReportGrid* grid, int column)
-    : QFrame(grid, Qt::Popup), grid_(grid), column_(column)
+GridFilterList::GridFilterList(TReportGrid* grid, int column) : QFrame(grid, Qt::Popup), grid_(grid), column_(column)
 {
     setObjectName(QStringLiteral("FilterList"));
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -824,10 +823,9 @@ namespace {
 
 const QList<FilterOp>& AllOps()
 {
-    static const QList<FilterOp> ops = {FilterOp::Equal,          FilterOp::NotEqual, FilterOp::Less,
-                                        FilterOp::LessOrEqual,    FilterOp::Greater,  FilterOp::GreaterOrEqual,
-                                        FilterOp::Like,           FilterOp::NotLike,  FilterOp::Empty,
-                                        FilterOp::NotEmpty};
+    static const QList<FilterOp> ops = {
+        FilterOp::Equal,          FilterOp::NotEqual, FilterOp::Less,    FilterOp::LessOrEqual, FilterOp::Greater,
+        FilterOp::GreaterOrEqual, FilterOp::Like,     FilterOp::NotLike, FilterOp::Empty,       FilterOp::NotEmpty};
     return ops;
 }
 
