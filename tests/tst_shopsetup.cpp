@@ -7,34 +7,15 @@
 #include "data/fb.h"
 #include "installedcopy.h"
 #include "testdb.h"
+#include "testserver.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <pwd.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-const QString kSecurityDb = QStringLiteral("/var/lib/firebird/3.0/system/security3.fdb");
 const QString kSysdbaFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
-const QString kBuiltIn = QStringLiteral("qelvirnot");
-
-bool portOpen(int port)
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
+const QString kBuiltIn = TestServer::BuiltInPassword();
 
 int modeOf(const QString& path)
 {
@@ -65,60 +46,26 @@ private slots:
     void toolCreatesAndFillsThroughTheServer();
 
 private:
-    bool setSysdbaPassword(const QString& password);
     QString tool() const { return copy_->dir() + "/kovanet-db"; }
     QString probe() const { return copy_->dir() + "/kovanet-probe"; }
     QString userDir(const QTemporaryDir& home) const { return home.filePath(".local/share/TeknikServis"); }
 
-    int lockFd_ = -1;
-    QTemporaryDir dir_{"/tmp/kovanet-shop-XXXXXX"};
+    TestServer server_;
     QTemporaryDir serverHome_, deskHome_, otherDeskHome_;
     std::unique_ptr<InstalledCopy> copy_;
-    QProcess server_;
-    qint64 pid_ = 0;
     QByteArray sysdbaFile_;
     bool sysdbaFileSaved_ = false;
+    bool serverStarted_ = false;
     QString dataDir_;
     QString database_;
     QString password_;
 };
 
-bool TestShopSetup::setSysdbaPassword(const QString& password)
-{
-    // While no server runs, through the embedded engine.
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("FIREBIRD");
-    env.insert("FIREBIRD_LOCK", dir_.filePath("seclock"));
-    isql.setProcessEnvironment(env);
-    isql.start("isql-fb", {"-q", "-user", "SYSDBA", kSecurityDb});
-    if (!isql.waitForStarted())
-        return false;
-    isql.write(QString("CREATE OR ALTER USER SYSDBA PASSWORD '%1' USING PLUGIN Srp;\nCOMMIT;\nQUIT;\n")
-                   .arg(password)
-                   .toUtf8());
-    isql.closeWriteChannel();
-    return isql.waitForFinished(30000) && isql.exitCode() == 0;
-}
-
 void TestShopSetup::initTestCase()
 {
     PrepareTestEnvironment();
-    if (::geteuid() != 0 || !QFileInfo::exists("/usr/sbin/firebird"))
+    if (!TestServer::Possible())
         QSKIP("a Firebird server can be started here only as root with firebird3.0-server installed");
-    // One test server on this machine at a time.
-    lockFd_ = ::open("/tmp/kovanet-server.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    QVERIFY(lockFd_ >= 0);
-    QVERIFY(::flock(lockFd_, LOCK_EX) == 0);
-    QVERIFY2(!portOpen(3050), "something already listens on 127.0.0.1:3050");
-
-    passwd* fbUser = ::getpwnam("firebird");
-    QVERIFY(fbUser);
-    const QString lockDir = dir_.filePath("lock");
-    QVERIFY(QDir().mkpath(lockDir));
-    for (const QString& p : {dir_.path(), lockDir})
-        QCOMPARE(::chown(QFile::encodeName(p).constData(), fbUser->pw_uid, fbUser->pw_gid), 0);
-
     // The machine's record of the SYSDBA password is put back afterwards.
     QFile record(kSysdbaFile);
     if (record.open(QIODevice::ReadOnly)) {
@@ -127,46 +74,29 @@ void TestShopSetup::initTestCase()
     }
     // A server as a machine has it before the shop's set-up: the password
     // the program has always used.
-    QVERIFY(setSysdbaPassword(kBuiltIn));
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("FIREBIRD");
-    env.insert("FIREBIRD_LOCK", lockDir);
-    server_.setProcessEnvironment(env);
-    server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server_.start("setpriv", {"--reuid=firebird", "--regid=firebird", "--init-groups", "/usr/sbin/firebird"});
-    QVERIFY(server_.waitForStarted());
-    pid_ = server_.processId();
-    QDeadlineTimer deadline(20000);
-    while (!portOpen(3050) && !deadline.hasExpired() && server_.state() == QProcess::Running)
-        QThread::msleep(100);
-    QVERIFY2(portOpen(3050), "the server did not start listening");
+    const QString why = server_.start(kBuiltIn);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    serverStarted_ = true;
 
     copy_ = std::make_unique<InstalledCopy>(QStringList{"kovanet-db", "kovanet-probe"});
     QVERIFY(copy_->isValid());
-    dataDir_ = dir_.filePath("data");
+    dataDir_ = server_.folder() + "/data";
     database_ = dataDir_ + "/Kovanet.gdb";
 }
 
 void TestShopSetup::cleanupTestCase()
 {
-    if (pid_ > 0) {
-        ::kill(static_cast<pid_t>(pid_), SIGTERM);
-        if (!server_.waitForFinished(15000)) {
-            ::kill(static_cast<pid_t>(pid_), SIGKILL);
-            server_.waitForFinished(5000);
-        }
+    if (serverStarted_) {
+        server_.stop();
         // The machine as it was: the password the other tests set up, and
         // Debian's record of it.
-        setSysdbaPassword(kBuiltIn);
+        server_.setSysdbaPassword(kBuiltIn);
     }
     if (sysdbaFileSaved_) {
         QFile record(kSysdbaFile);
         if (record.open(QIODevice::WriteOnly | QIODevice::Truncate))
             record.write(sysdbaFile_);
     }
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
 }
 
 void TestShopSetup::serverSetupMakesTheShopsDatabaseAndPassword()
