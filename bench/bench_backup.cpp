@@ -3,7 +3,9 @@
 //   copy      the database file copied to a new file (the baseline)
 //   backup    the engine's backup service, every output line read
 //   window    the same backup started from the backup window; the clock stops
-//             when the window shows "YEDEKLEME İŞLEMİ SONA ERDİ."
+//             when the window shows "YEDEKLEME İŞLEMİ SONA ERDİ." Meanwhile a
+//             5 ms timer of the window's thread records the longest pause of
+//             its event loop, and the label counts the lines it painted.
 //   restore   the tool's restore: into a new file, checked (opened, its seven
 //             tables counted) and put in place
 // Medians of the rounds, nanosecond clocks.
@@ -28,6 +30,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -39,6 +44,19 @@ double elapsedMs(const QElapsedTimer& t)
 {
     return t.nsecsElapsed() / 1e6;
 }
+
+// Counts the paints of one widget.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
 
 } // namespace
 
@@ -85,7 +103,8 @@ int main(int argc, char** argv)
         dm.TeknikDB->DatabaseName = db;
         dm.TeknikDB->Open();
 
-        std::vector<double> tCopy, tBackup, tWindow, tRestore;
+        std::vector<double> tCopy, tBackup, tWindow, tRestore, tPause;
+        int painted = 0;
         for (int round = 0; round < rounds; ++round) {
             QFile::remove(copy);
             QElapsedTimer t;
@@ -107,11 +126,25 @@ int main(int argc, char** argv)
                 f.BEdit->setText(backup);
                 QEventLoop loop;
                 QObject::connect(&f, &TYedekForm::BackupEnded, &loop, &QEventLoop::quit);
+                PaintCounter paints(f.DurumL);
+                QElapsedTimer tick;
+                double longest = 0;
+                QTimer watch;
+                watch.setInterval(5);
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    longest = std::max(longest, elapsedMs(tick));
+                    tick.restart();
+                });
                 t.restart();
+                tick.start();
+                watch.start();
                 f.YedekBTN->click();
                 loop.exec();
                 f.DurumL->repaint();
                 tWindow.push_back(elapsedMs(t));
+                watch.stop();
+                tPause.push_back(longest);
+                painted = paints.count;
                 if (f.DurumL->text() != QStringLiteral("YEDEKLEME İŞLEMİ SONA ERDİ."))
                     return 1;
             }
@@ -123,7 +156,8 @@ int main(int argc, char** argv)
             if (c.counts[0].second != customers && from.isEmpty())
                 return 1;
             out << "round " << round + 1 << ": copy " << tCopy.back() << " ms, backup " << tBackup.back()
-                << " ms, window " << tWindow.back() << " ms, restore " << tRestore.back() << " ms" << Qt::endl;
+                << " ms, window " << tWindow.back() << " ms (longest pause " << tPause.back() << " ms, " << painted
+                << " paints of the state line), restore " << tRestore.back() << " ms" << Qt::endl;
         }
         dm.TeknikDB->Close();
         DM = nullptr;
@@ -133,6 +167,7 @@ int main(int argc, char** argv)
         PrintFigure("backup (engine service, lines read)", Median(tBackup), base, "no goal");
         PrintFigure("backup from the window, to the final text", Median(tWindow), base, "no goal");
         PrintFigure("restore, checked and put in place", Median(tRestore), base, "no goal");
+        out << "window's longest event-loop pause during the backup: median " << Median(tPause) << " ms" << Qt::endl;
     } catch (const std::exception& e) {
         out << "error: " << QString::fromUtf8(e.what()) << Qt::endl;
         return 1;

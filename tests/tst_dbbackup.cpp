@@ -6,6 +6,7 @@
 
 #include "data/dbcreate.h"
 #include "data/fb.h"
+#include "installedcopy.h"
 #include "testdb.h"
 
 #include <QCryptographicHash>
@@ -85,6 +86,7 @@ private slots:
     void badBackupsAreRefused();
     void failedBackupLeavesNoFile_data();
     void failedBackupLeavesNoFile();
+    void installedProgramAfterALostDisk();
 
 private:
     // A good backup of the seeded database, made once.
@@ -315,6 +317,46 @@ void TestDbBackup::failedBackupLeavesNoFile()
         QCOMPARE(hashOf(target), hashOf(goodBackup()));
     else
         QVERIFY(!QFileInfo::exists(target));
+}
+
+void TestDbBackup::installedProgramAfterALostDisk()
+{
+    // The installed programs, read-only; a user's database in the user's own
+    // data folder, backed up and restored with the commands the README gives.
+    InstalledCopy copy({"kovanet-db", "kovanet-probe"});
+    QVERIFY(copy.isValid());
+    const QStringList programFiles = copy.snapshot();
+    const QString installedTool = copy.dir() + "/kovanet-db";
+    const QString database = ".local/share/TeknikServis/BMData/Kovanet.gdb";
+    QTemporaryDir home, newHome, usbDisk;
+    const QProcessEnvironment env = UserEnvironment(home.path());
+    RunResult r = RunCommand(installedTool, {"demo"}, env, {}, 180000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QVERIFY(QFileInfo::exists(home.filePath(database)));
+    const QString backup = usbDisk.filePath("kovanet-2026-12-12.gbk");
+    r = RunCommand(installedTool, {"backup", home.filePath(database), backup}, env, {}, 180000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    r = RunCommand(installedTool, {"verify", backup}, env, {}, 180000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    const QString customers = countLine(r.out, "CARI");
+    const QString calls = countLine(r.out, "SERVIS");
+    QVERIFY2(customers.section(' ', 1).toInt() > 100, qPrintable(r.out));
+    QVERIFY2(calls.section(' ', 1).toInt() > 100, qPrintable(r.out));
+
+    // The disk is lost: a new home folder, nothing in it yet. The restore
+    // makes the data folder, and the program opens the restored database
+    // with every customer.
+    const QProcessEnvironment newEnv = UserEnvironment(newHome.path());
+    r = RunCommand(installedTool, {"restore", backup, newHome.filePath(database)}, newEnv, {}, 180000);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+    QCOMPARE(countLine(r.out, "CARI"), customers);
+    QCOMPARE(countLine(r.out, "SERVIS"), calls);
+    const RunResult program = RunCommand(copy.dir() + "/kovanet-probe", {}, newEnv);
+    QVERIFY2(program.exitCode == 0, qPrintable(program.out + program.err));
+    QCOMPARE(program.lines("BOX"), QStringList());
+    QCOMPARE(program.line("DATABASE"), newHome.filePath(database));
+    QCOMPARE(program.line("CUSTOMERS"), customers.section(' ', 1));
+    QCOMPARE(copy.snapshot(), programFiles);
 }
 
 QTEST_MAIN(TestDbBackup)

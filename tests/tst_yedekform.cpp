@@ -109,6 +109,7 @@ private slots:
     void inputsAreChosenThroughTheirDialogs_data();
     void inputsAreChosenThroughTheirDialogs();
     void typingChangesNoInput();
+    void clientModeRefuses_data();
     void clientModeRefuses();
     void noBackupFileShowsRedText();
     void unwritableBackupFileIsReported();
@@ -246,17 +247,33 @@ void TestYedekForm::typingChangesNoInput()
     QVERIFY(f.BEdit->text().isEmpty());
 }
 
+void TestYedekForm::clientModeRefuses_data()
+{
+    // Where "Server.ini" lies: the window's own rule (the data folder: beside
+    // the program, or the user's folder of an installed program), or a folder
+    // given to the window.
+    QTest::addColumn<bool>("inDataDir");
+    QTest::newRow("the data folder") << true;
+    QTest::newRow("a folder given") << false;
+}
+
 void TestYedekForm::clientModeRefuses()
 {
+    QFETCH(bool, inDataDir);
     QTemporaryDir program;
-    QFile ini(program.filePath("Server.ini"));
+    const QString folder = inDataDir ? DataDir() : program.path();
+    const QString iniPath = QDir(folder).filePath("Server.ini");
+    QVERIFY(!QFileInfo::exists(iniPath));
+    const auto removeIni = qScopeGuard([&] { QFile::remove(iniPath); });
+    QFile ini(iniPath);
     QVERIFY(ini.open(QIODevice::WriteOnly));
     ini.write("[SERVER OPTIMIZE]\r\nClient=1\r\nIP=127.0.0.1\r\nDizin=/srv/Kovanet.gdb\r\n");
     ini.close();
     const QString target = out_->filePath("istemci.gbk");
     for (bool withFile : {false, true}) {
         TYedekForm f;
-        f.ProgramDir = program.path();
+        if (!inDataDir)
+            f.ProgramDir = program.path();
         ShowActive(f);
         if (withFile)
             chooseBackupFile(f, target);
