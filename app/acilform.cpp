@@ -134,7 +134,7 @@ void TAcilForm::Timer1Timer()
     if (!settings.refusal.isEmpty()) {
         // A password that other users can read is no password: refuse it
         // rather than connect with it.
-        Msg::Warning(settings.refusal, QStringLiteral(".::!::."));
+        Msg::Warning(settings.refusal, Msg::kBangCaptionTight);
         terminate_ = true;
     } else {
         try {
@@ -152,10 +152,10 @@ void TAcilForm::Timer1Timer()
             DM->TeknikDB->Open();
         } catch (const dbupgrade::Error& e) {
             // Reached, but of a form this program cannot use: say why.
-            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor..\n\n") + e.message(), QStringLiteral(".::!::."));
+            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor..\n\n") + e.message(), Msg::kBangCaptionTight);
             terminate_ = true;
         } catch (...) {
-            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor.."), QStringLiteral(".::!::."));
+            Msg::Warning(QStringLiteral("Veritabanına Bağlanılamıyor.."), Msg::kBangCaptionTight);
             terminate_ = true;
         }
     }

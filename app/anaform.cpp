@@ -245,7 +245,7 @@ void TAnaForm::closeEvent(QCloseEvent* e)
 
 bool TAnaForm::FormCloseQuery()
 {
-    if (!Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"), QStringLiteral(".::?::.")))
+    if (!Msg::Question(QStringLiteral("Programdan Çıkmak İstediğinizden Eminmisiniz ?"), Msg::kQuestionCaptionTight))
         return false;
     FormStorage1->save();
     // Disconnecting commits the open transaction. When that fails the error is

@@ -74,7 +74,7 @@ void OpenWindow(const QString& className, QWidget* parent)
     if (!WindowAvailable(className)) {
         if (OnWindowOpened)
             OnWindowOpened(className, nullptr);
-        Msg::Information(WindowNotReadyText(), QStringLiteral(".:: :) ::."));
+        Msg::Information(WindowNotReadyText(), Msg::kSmileCaption);
         return;
     }
     std::unique_ptr<QDialog> window(windowTable()[className](parent));
@@ -97,6 +97,6 @@ bool OpenUrl(const QUrl& url)
 {
     const bool opened = UrlOpener && UrlOpener(url);
     if (!opened)
-        Msg::Warning(QStringLiteral("\"%1\" açılamadı.").arg(url.toString()), QStringLiteral(".:: ! ::."));
+        Msg::Warning(QStringLiteral("\"%1\" açılamadı.").arg(url.toString()), Msg::kBangCaption);
     return opened;
 }

@@ -2,6 +2,7 @@
 
 #include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
@@ -34,42 +35,24 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
 {
     setObjectName(QStringLiteral("CariForm"));
 
-    auto* grid = new QGridLayout(Body);
-    grid->setContentsMargins(16, 14, 16, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(9);
+    QGridLayout* grid = TFormBuilder::Grid(Body, FormSpacing{QMargins(16, 14, 16, 10), 8, 9});
+    TFormBuilder fb(Body, DM->CariDS);
 
-    auto label = [this](const QString& name, const QString& text) {
-        auto* l = new QLabel(text, Body);
-        l->setObjectName(name);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    auto edit = [this](const QString& name, const QString& field, int width) {
-        auto* e = new TDBEdit(Body);
-        e->setObjectName(name);
-        e->Bind(DM->CariDS, field, width);
-        return e;
-    };
-
-    KodLabel = label(QStringLiteral("KodLabel"), QStringLiteral("Cari Kodu  : "));
-    KodEdit = edit(QStringLiteral("KodEdit"), QStringLiteral("CARI_KODU"), 10);
+    KodLabel = fb.Caption(QStringLiteral("Cari Kodu  : "), QStringLiteral("KodLabel"));
+    KodEdit = fb.Edit(QStringLiteral("KodEdit"), QStringLiteral("CARI_KODU"), 10);
     KodEdit->setFixedWidth(KodEdit->fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW")) / 10 * 13 + 16);
     TavsiyeLabel = new QLabel(QStringLiteral("Tavsiye edilen kod Telefon Numarasıdır."), Body);
     TavsiyeLabel->setObjectName(QStringLiteral("TavsiyeLabel"));
     TavsiyeLabel->setStyleSheet(QStringLiteral("QLabel { color: #a03020; font-style: italic; }"));
-    AdiLabel = label(QStringLiteral("AdiLabel"), QStringLiteral("Adı / Firma : "));
-    AdiEdit = edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
-    SoyadiLabel = label(QStringLiteral("SoyadiLabel"), QStringLiteral("Soyadı : "));
-    SoyadiEdit = edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
-    TelefonLabel = label(QStringLiteral("TelefonLabel"), QStringLiteral("Telefon : "));
-    TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
+    AdiLabel = fb.Caption(QStringLiteral("Adı / Firma : "), QStringLiteral("AdiLabel"));
+    AdiEdit = fb.Edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
+    SoyadiLabel = fb.Caption(QStringLiteral("Soyadı : "), QStringLiteral("SoyadiLabel"));
+    SoyadiEdit = fb.Edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
+    TelefonLabel = fb.Caption(QStringLiteral("Telefon : "), QStringLiteral("TelefonLabel"));
+    TelefonEdit = fb.Edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
     TelefonEdit->setFixedWidth(KodEdit->width() + 60);
-    AdresLabel = label(QStringLiteral("AdresLabel"), QStringLiteral("Adres : "));
-    AdresLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    AdresMemo = new TDBMemo(Body);
-    AdresMemo->setObjectName(QStringLiteral("AdresMemo"));
-    AdresMemo->Bind(DM->CariDS, QStringLiteral("ADRES"));
+    AdresLabel = fb.Caption(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), Qt::AlignRight | Qt::AlignTop);
+    AdresMemo = fb.Memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"));
     AdresMemo->setMinimumHeight(90);
     KodLabel->setBuddy(KodEdit);
     AdiLabel->setBuddy(AdiEdit);
@@ -77,7 +60,7 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
     TelefonLabel->setBuddy(TelefonEdit);
     AdresLabel->setBuddy(AdresMemo);
 
-    ServisSayisiLabel = label(QStringLiteral("ServisSayisiLabel"), QStringLiteral("Gidilen Servis Sayısı : "));
+    ServisSayisiLabel = fb.Caption(QStringLiteral("Gidilen Servis Sayısı : "), QStringLiteral("ServisSayisiLabel"));
     ServisSayisiLcd = new QLCDNumber(6, Body);
     ServisSayisiLcd->setObjectName(QStringLiteral("ServisSayisiLcd"));
     ServisSayisiLcd->setSegmentStyle(QLCDNumber::Filled);
@@ -101,16 +84,11 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
     countRow->addWidget(ServisSayisiLabel);
     countRow->addWidget(ServisSayisiLcd);
 
-    grid->addWidget(KodLabel, 0, 0);
-    grid->addLayout(kodRow, 0, 1);
-    grid->addWidget(AdiLabel, 1, 0);
-    grid->addWidget(AdiEdit, 1, 1);
-    grid->addWidget(SoyadiLabel, 2, 0);
-    grid->addWidget(SoyadiEdit, 2, 1);
-    grid->addWidget(TelefonLabel, 3, 0);
-    grid->addLayout(telRow, 3, 1);
-    grid->addWidget(AdresLabel, 4, 0);
-    grid->addWidget(AdresMemo, 4, 1);
+    TFormBuilder::Row(grid, 0, KodLabel, kodRow);
+    TFormBuilder::Row(grid, 1, AdiLabel, AdiEdit);
+    TFormBuilder::Row(grid, 2, SoyadiLabel, SoyadiEdit);
+    TFormBuilder::Row(grid, 3, TelefonLabel, telRow);
+    TFormBuilder::Row(grid, 4, AdresLabel, AdresMemo);
     grid->addLayout(countRow, 5, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
@@ -200,7 +178,7 @@ void TCariForm::KaydetBtnClick()
         return;
     t->UpdateRecord();
     if (KodEdit->text().trimmed().isEmpty()) {
-        Msg::Warning(QStringLiteral("Cari Kodunu Boş Bırakamazsınız.."), QStringLiteral(".::!::."));
+        Msg::Warning(QStringLiteral("Cari Kodunu Boş Bırakamazsınız.."), Msg::kBangCaptionTight);
         return;
     }
     if (AdresMemo->toPlainText().isEmpty())
@@ -215,7 +193,7 @@ void TCariForm::KaydetBtnClick()
     // stays in editing with everything typed, to be corrected or cancelled.
     if (failed)
         Msg::Warning(QStringLiteral("Kayıt Hatası..\r\nBu Cari Kodu Daha Önce Tanımlanmış olabilir.."),
-                     QStringLiteral(".::!::."));
+                     Msg::kBangCaptionTight);
 }
 
 void TCariForm::AraBtnClick()

@@ -3,6 +3,7 @@
 #include "common/core/handover.h"
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/keyrules.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
@@ -24,20 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-const QString kWarningCaption = QStringLiteral(".:: ! ::.");
-
-QLabel* formLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-} // namespace
-
 TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CariKodForm"));
@@ -58,12 +45,12 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     bodyLayout->setContentsMargins(14, 12, 14, 8);
     bodyLayout->setSpacing(10);
 
-    EskiGroup = new QGroupBox(QStringLiteral("Değiştrilecek"), body);
-    EskiGroup->setObjectName(QStringLiteral("EskiGroup"));
-    auto* eski = new QGridLayout(EskiGroup);
-    eski->setHorizontalSpacing(8);
-    eski->setVerticalSpacing(8);
-    KodLabel = formLabel(QStringLiteral("KodLabel"), QStringLiteral("Cari Kodu : "), EskiGroup);
+    TFormBuilder groups(body);
+    EskiGroup = groups.Group(QStringLiteral("Değiştrilecek"), QStringLiteral("EskiGroup"));
+    QGridLayout* eski = TFormBuilder::Grid(EskiGroup, FormSpacing::InGroup(8, 8));
+    // The found customer's card, read from CariQR.
+    TFormBuilder fb(EskiGroup, DM->CariQRDS);
+    KodLabel = fb.Caption(QStringLiteral("Cari Kodu : "), QStringLiteral("KodLabel"));
     KodEdit = new QLineEdit(EskiGroup);
     KodEdit->setObjectName(QStringLiteral("KodEdit"));
     KodEdit->setMaxLength(10);
@@ -76,43 +63,32 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     CariAraBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     KodLabel->setBuddy(KodEdit);
 
-    auto readOnly = [this](const QString& name, const QString& field) {
-        auto* e = new TDBEdit(EskiGroup);
-        e->setObjectName(name);
-        e->Bind(DM->CariQRDS, field);
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+    AdiLabel = fb.Caption(QStringLiteral("Adı / Firma : "), QStringLiteral("AdiLabel"));
+    AdiEdit = fb.Edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"));
+    SoyadiLabel = fb.Caption(QStringLiteral("Soyadı : "), QStringLiteral("SoyadiLabel"));
+    SoyadiEdit = fb.Edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"));
+    TelefonLabel = fb.Caption(QStringLiteral("Telefon : "), QStringLiteral("TelefonLabel"));
+    TelefonEdit = fb.Edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"));
+    for (TDBEdit* e : {AdiEdit, SoyadiEdit, TelefonEdit}) {
+        TFormBuilder::ReadOnlyInput(e);
         e->setStyleSheet(QStringLiteral("QLineEdit { background: #eef1f4; color: black; }"));
-        return e;
-    };
-    AdiLabel = formLabel(QStringLiteral("AdiLabel"), QStringLiteral("Adı / Firma : "), EskiGroup);
-    AdiEdit = readOnly(QStringLiteral("AdiEdit"), QStringLiteral("ADI"));
-    SoyadiLabel = formLabel(QStringLiteral("SoyadiLabel"), QStringLiteral("Soyadı : "), EskiGroup);
-    SoyadiEdit = readOnly(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"));
-    TelefonLabel = formLabel(QStringLiteral("TelefonLabel"), QStringLiteral("Telefon : "), EskiGroup);
-    TelefonEdit = readOnly(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"));
-    eski->addWidget(KodLabel, 0, 0);
-    eski->addWidget(KodEdit, 0, 1);
-    eski->addWidget(AdiLabel, 1, 0);
-    eski->addWidget(AdiEdit, 1, 1, 1, 2);
-    eski->addWidget(SoyadiLabel, 2, 0);
-    eski->addWidget(SoyadiEdit, 2, 1, 1, 2);
-    eski->addWidget(TelefonLabel, 3, 0);
-    eski->addWidget(TelefonEdit, 3, 1);
+    }
+    TFormBuilder::Row(eski, 0, KodLabel, KodEdit);
+    TFormBuilder::Row(eski, 1, AdiLabel, AdiEdit, 0, 2);
+    TFormBuilder::Row(eski, 2, SoyadiLabel, SoyadiEdit, 0, 2);
+    TFormBuilder::Row(eski, 3, TelefonLabel, TelefonEdit);
     eski->setColumnStretch(2, 1);
     bodyLayout->addWidget(EskiGroup);
 
-    YeniGroup = new QGroupBox(QStringLiteral("Yeni"), body);
-    YeniGroup->setObjectName(QStringLiteral("YeniGroup"));
-    auto* yeni = new QGridLayout(YeniGroup);
-    YeniKodLabel = formLabel(QStringLiteral("YeniKodLabel"), QStringLiteral("Cari Kodu : "), YeniGroup);
+    YeniGroup = groups.Group(QStringLiteral("Yeni"), QStringLiteral("YeniGroup"));
+    QGridLayout* yeni = TFormBuilder::Grid(YeniGroup, FormSpacing::InGroup());
+    YeniKodLabel = fb.Caption(QStringLiteral("Cari Kodu : "), QStringLiteral("YeniKodLabel"));
     YeniKodEdit = new QLineEdit(YeniGroup);
     YeniKodEdit->setObjectName(QStringLiteral("YeniKodEdit"));
     YeniKodEdit->setMaxLength(10);
     YeniKodEdit->setMinimumWidth(160);
     YeniKodLabel->setBuddy(YeniKodEdit);
-    yeni->addWidget(YeniKodLabel, 0, 0);
-    yeni->addWidget(YeniKodEdit, 0, 1);
+    TFormBuilder::Row(yeni, 0, YeniKodLabel, YeniKodEdit);
     yeni->setColumnStretch(2, 1);
     // The labels of both groups line up.
     const int labelWidth = AdiLabel->sizeHint().width();
@@ -251,7 +227,7 @@ void TCariKodForm::KodEditExit()
         FocusHighlight(Qt::white, Qt::black, KodEdit);
         return;
     }
-    Msg::Warning(QStringLiteral("Aranan Kodda Cari Bulunamadı..!"), QStringLiteral(".::!::."));
+    Msg::Warning(QStringLiteral("Aranan Kodda Cari Bulunamadı..!"), Msg::kBangCaptionTight);
     q->Close();
     KodEdit->setFocus();
 }
@@ -292,29 +268,29 @@ void TCariKodForm::CariAraBtnClick()
 void TCariKodForm::DegistirBtnClick()
 {
     if (!CustomerFound()) {
-        Msg::Warning(QStringLiteral("Lütfen önce kodu değiştirilecek cariyi bulunuz.."), kWarningCaption);
+        Msg::Warning(QStringLiteral("Lütfen önce kodu değiştirilecek cariyi bulunuz.."), Msg::kBangCaption);
         KodEdit->setFocus();
         return;
     }
     const QString newCode = YeniKodEdit->text();
     if (newCode.trimmed().isEmpty()) {
-        Msg::Warning(QStringLiteral("Yeni Cari kodunu boş geçemezsiniz.."), kWarningCaption);
+        Msg::Warning(QStringLiteral("Yeni Cari kodunu boş geçemezsiniz.."), Msg::kBangCaption);
         return;
     }
     const QString oldCode = DM->CariQR->FieldByName(QStringLiteral("CARI_KODU"))->AsString();
     if (oldCode == newCode) {
-        Msg::Warning(QStringLiteral("Eski cari kodu zaten değiştirmeye çalıştığınız kodla aynı.."), kWarningCaption);
+        Msg::Warning(QStringLiteral("Eski cari kodu zaten değiştirmeye çalıştığınız kodla aynı.."), Msg::kBangCaption);
         return;
     }
     if (CustomerCodeInUse(DM->CariKodQR, newCode)) {
         Msg::Warning(
             QStringLiteral("Bu Cari Kodu Başka Bir Cari Kartında Mevcut..\r\nLütfen değiştirip tekrar deneyiniz.."),
-            kWarningCaption);
+            Msg::kBangCaption);
         return;
     }
     if (!Msg::Question(oldCode + QStringLiteral(" olan cari kodunu ") + newCode +
                            QStringLiteral(" olarak değiştirmek istediğinizden emin misiniz ?"),
-                       QStringLiteral(".:: ? ::.")))
+                       Msg::kQuestionCaption))
         return;
 
     BekleLabel->show();
@@ -328,7 +304,7 @@ void TCariKodForm::DegistirBtnClick()
         throw;
     }
     BekleLabel->hide();
-    Msg::Information(QStringLiteral("Cari kodu başarı ile değiştirildi.."), QStringLiteral(".:: :) ::."));
+    Msg::Information(QStringLiteral("Cari kodu başarı ile değiştirildi.."), Msg::kSmileCaption);
     accept();
 }
 

@@ -53,7 +53,7 @@ TTanimForm::TTanimForm(const TanimSettings& settings, QWidget* parent)
 bool TTanimForm::SaveCheck()
 {
     if (Edit1->text().isEmpty()) {
-        Msg::Warning(settings_.emptyWarning, QStringLiteral(".::!::."));
+        Msg::Warning(settings_.emptyWarning, Msg::kBangCaptionTight);
         return false;
     }
     return true;

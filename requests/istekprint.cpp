@@ -34,7 +34,7 @@ QString existingLayout()
     const QString path = IstekLayoutPath();
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
-        Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor..\r\n") + path, QStringLiteral(".:: ! ::."));
+        Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor..\r\n") + path, Msg::kBangCaption);
         return QString();
     }
     return path;

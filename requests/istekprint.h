@@ -50,7 +50,7 @@ ReportDataSet IstekData();
 
 // The preview (title "İstek Formu") and the designer. Both read the layout
 // afresh; a missing layout shows "Rapor Dosyası Bulunamıyor..\r\n" and the
-// path (caption ".:: ! ::.") and nothing else happens. Errors of the engine
+// path (caption Msg::kBangCaption) and nothing else happens. Errors of the engine
 // are thrown (ReportError).
 void PreviewIstek(QWidget* parent, quint32 urun, quint32 servisTanimi);
 void DesignIstek(QWidget* parent, quint32 urun, quint32 servisTanimi);

@@ -304,5 +304,5 @@ void TRaporForm::ExcelBtnClick()
     if (path.isEmpty())
         return;
     cxGrid1DBTableView1->ExportXls(path, QStringLiteral("Teknik Servis Raporu"));
-    Msg::Information(QStringLiteral("Kayıt İşlemi Tamamlandı..."), QStringLiteral(".:: ! ::."));
+    Msg::Information(QStringLiteral("Kayıt İşlemi Tamamlandı..."), Msg::kBangCaption);
 }

@@ -5,6 +5,7 @@
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
@@ -41,26 +42,17 @@ RecordFormTexts istekTexts()
     t.band = kSection;
     t.placementSection = kSection;
     t.cancelQuestion = QStringLiteral("Yapılan Değişikliklerden Vazgeçmek İstediğinizden Emin misiniz ?");
-    t.cancelCaption = QStringLiteral(".:: ? ::.");
+    t.cancelCaption = Msg::kQuestionCaption;
     t.deleteQuestion = QStringLiteral("Bu İstek Formunu Silmek İstediğinizden Emin misiniz ?");
-    t.deleteCaption = QStringLiteral(".:: ? ::.");
+    t.deleteCaption = Msg::kQuestionCaption;
     t.closeQuestion = QStringLiteral("Kayıt Edilmemiş Bilgi Mevcut...Çıkmak İstediğinizden Eminmisiniz ?");
-    t.closeCaption = QStringLiteral(".::?::.");
+    t.closeCaption = Msg::kQuestionCaptionTight;
     return t;
 }
 
 bool isEmptyValue(const QVariant& v)
 {
     return !v.isValid() || v.isNull();
-}
-
-// The stored values 0, 1, ... of an option list.
-QVariantList optionValues(const QStringList& captions)
-{
-    QVariantList values;
-    for (int i = 0; i < captions.size(); ++i)
-        values << i;
-    return values;
 }
 
 // An amount input of this window: a typed amount beyond the largest one
@@ -80,49 +72,6 @@ protected:
         TDBAmountEdit::Store(f);
     }
 };
-
-QLabel* makeLabel(const QString& text, const QString& name, QWidget* parent,
-                  Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAlignment(align);
-    return l;
-}
-
-QFrame* makePanel(QWidget* parent)
-{
-    auto* f = new QFrame(parent);
-    f->setFrameShape(QFrame::StyledPanel);
-    f->setFrameShadow(QFrame::Raised);
-    return f;
-}
-
-QGridLayout* panelGrid(QFrame* panel)
-{
-    auto* g = new QGridLayout(panel);
-    g->setContentsMargins(10, 8, 10, 8);
-    g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(5);
-    return g;
-}
-
-void markReadOnly(TDBEdit* e)
-{
-    e->setReadOnly(true);
-    // Computed values: never visited by Enter or Tab, never coloured.
-    e->setFocusPolicy(Qt::NoFocus);
-    QPalette p = e->palette();
-    p.setColor(QPalette::Base, QColor(236, 240, 245));
-    p.setColor(QPalette::Text, Qt::black);
-    e->setPalette(p);
-}
-
-void setMemoLines(TDBMemo* m, int lines)
-{
-    const int h = m->fontMetrics().lineSpacing() * lines + 2 * m->frameWidth() + 8;
-    m->setMinimumHeight(h);
-}
 
 } // namespace
 
@@ -209,110 +158,58 @@ void TSIstekForm::BuildBody()
     body->setContentsMargins(10, 8, 10, 8);
     body->setSpacing(8);
 
-    auto edit = [&](const QString& name, const QString& field, int maxLength = -1) {
-        auto* e = new TDBEdit(Body);
-        e->setObjectName(name);
-        e->Bind(ds, field, maxLength);
-        return e;
-    };
-    auto memo = [&](const QString& name, const QString& field, int lines) {
-        auto* m = new TDBMemo(Body);
-        m->setObjectName(name);
-        m->Bind(ds, field);
-        setMemoLines(m, lines);
-        return m;
-    };
-    auto date = [&](const QString& name, const QString& field) {
-        auto* d = new TDBDateEdit(Body);
-        d->setObjectName(name);
-        d->Bind(ds, field);
-        d->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        return d;
-    };
-    auto amount = [&](const QString& name, const QString& field) {
-        auto* a = new TIstekAmountEdit(Body);
-        a->setObjectName(name);
-        a->Bind(ds, field);
-        return static_cast<TDBAmountEdit*>(a);
-    };
-    auto staff = [&](const QString& name, const QString& field) {
-        auto* c = new TDBLookupCombo(Body);
-        c->setObjectName(name);
-        c->Bind(ds, field, DM->ElamanTB, QStringLiteral("ELEMAN"));
-        c->setMinimumWidth(200);
-        return c;
-    };
+    TFormBuilder fb(Body, ds);
     const int digitWidth = fontMetrics().horizontalAdvance(QLatin1Char('0'));
 
     // ---- the customer, the intake and the devices
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
 
-    QFrame* customer = makePanel(Body);
-    customer->setObjectName(QStringLiteral("MusteriPanel"));
-    QGridLayout* cg = panelGrid(customer);
-    FormNoLabel = makeLabel(QStringLiteral("Form No : "), QStringLiteral("FormNoLabel"), customer);
-    FormNoEdit = edit(QStringLiteral("FormNoEdit"), QStringLiteral("FORM_NO"));
+    QFrame* customer = fb.Panel(QStringLiteral("MusteriPanel"));
+    QGridLayout* cg = TFormBuilder::Grid(customer);
+    FormNoLabel = fb.Caption(QStringLiteral("Form No : "), QStringLiteral("FormNoLabel"));
+    FormNoEdit = fb.Edit(QStringLiteral("FormNoEdit"), QStringLiteral("FORM_NO"));
     FormNoEdit->setFixedWidth(digitWidth * 12 + 16);
     QFont big = FormNoEdit->font();
     big.setBold(true);
     FormNoEdit->setFont(big);
-    KodLabel = makeLabel(QStringLiteral("Müşteri Kodu : "), QStringLiteral("KodLabel"), customer);
-    LMDDBEdit1 = edit(QStringLiteral("LMDDBEdit1"), QStringLiteral("CARI_KODU"), 10);
+    KodLabel = fb.Caption(QStringLiteral("Müşteri Kodu : "), QStringLiteral("KodLabel"));
+    LMDDBEdit1 = fb.Edit(QStringLiteral("LMDDBEdit1"), QStringLiteral("CARI_KODU"), 10);
     LMDDBEdit1->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("WWWWWWWWWW")) + 16);
     LMDDBEdit1->installEventFilter(this);
-    CariAraBtn = new QPushButton(QStringLiteral("F12-Cari Ara"), customer);
-    CariAraBtn->setObjectName(QStringLiteral("CariAraBtn"));
-    YeniCariBtn = new QPushButton(QStringLiteral("F9-Yeni Cari"), customer);
-    YeniCariBtn->setObjectName(QStringLiteral("YeniCariBtn"));
-    for (QPushButton* b : {CariAraBtn, YeniCariBtn}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-    }
-    auto* kodRow = new QHBoxLayout;
-    kodRow->setSpacing(4);
-    kodRow->addWidget(LMDDBEdit1);
-    kodRow->addWidget(CariAraBtn);
-    kodRow->addWidget(YeniCariBtn);
+    CariAraBtn = fb.SideButton(QStringLiteral("CariAraBtn"), QStringLiteral("F12-Cari Ara"));
+    YeniCariBtn = fb.SideButton(QStringLiteral("YeniCariBtn"), QStringLiteral("F9-Yeni Cari"));
+    QHBoxLayout* kodRow = TFormBuilder::Line({LMDDBEdit1, CariAraBtn, YeniCariBtn}, false);
     kodRow->addStretch(1);
-    AdiLabel = makeLabel(QStringLiteral("Adı / Firma : "), QStringLiteral("AdiLabel"), customer);
-    AdiEdit = edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"));
-    SoyadiLabel = makeLabel(QStringLiteral("Soyadı : "), QStringLiteral("SoyadiLabel"), customer);
-    SoyadiEdit = edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"));
-    TelefonLabel = makeLabel(QStringLiteral("Telefon : "), QStringLiteral("TelefonLabel"), customer);
-    TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"));
+    AdiLabel = fb.Caption(QStringLiteral("Adı / Firma : "), QStringLiteral("AdiLabel"));
+    AdiEdit = fb.Edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"));
+    SoyadiLabel = fb.Caption(QStringLiteral("Soyadı : "), QStringLiteral("SoyadiLabel"));
+    SoyadiEdit = fb.Edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"));
+    TelefonLabel = fb.Caption(QStringLiteral("Telefon : "), QStringLiteral("TelefonLabel"));
+    TelefonEdit = fb.Edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"));
     TelefonEdit->setFixedWidth(digitWidth * 17 + 16);
-    AdresLabel =
-        makeLabel(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), customer, Qt::AlignRight | Qt::AlignTop);
-    AdresMemo = memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), 3);
+    AdresLabel = fb.Caption(QStringLiteral("Adres : "), QStringLiteral("AdresLabel"), Qt::AlignRight | Qt::AlignTop);
+    AdresMemo = fb.Memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), -1, 3);
     AdresMemo->setFixedHeight(AdresMemo->minimumHeight());
-    VergiLabel = makeLabel(QStringLiteral("Vergi Daire / No : "), QStringLiteral("VergiLabel"), customer);
-    VergiEdit = edit(QStringLiteral("VergiEdit"), QStringLiteral("VARGI_DAIRESI_NO"));
-    cg->addWidget(FormNoLabel, 0, 0);
-    cg->addWidget(FormNoEdit, 0, 1, Qt::AlignLeft);
-    cg->addWidget(KodLabel, 1, 0);
-    cg->addLayout(kodRow, 1, 1);
-    cg->addWidget(AdiLabel, 2, 0);
-    cg->addWidget(AdiEdit, 2, 1);
-    cg->addWidget(SoyadiLabel, 3, 0);
-    cg->addWidget(SoyadiEdit, 3, 1);
-    cg->addWidget(TelefonLabel, 4, 0);
-    cg->addWidget(TelefonEdit, 4, 1, Qt::AlignLeft);
-    cg->addWidget(AdresLabel, 5, 0);
-    cg->addWidget(AdresMemo, 5, 1);
-    cg->addWidget(VergiLabel, 6, 0);
-    cg->addWidget(VergiEdit, 6, 1);
+    VergiLabel = fb.Caption(QStringLiteral("Vergi Daire / No : "), QStringLiteral("VergiLabel"));
+    VergiEdit = fb.Edit(QStringLiteral("VergiEdit"), QStringLiteral("VARGI_DAIRESI_NO"));
+    TFormBuilder::Row(cg, 0, FormNoLabel, FormNoEdit, 0, 1, Qt::AlignLeft);
+    TFormBuilder::Row(cg, 1, KodLabel, kodRow);
+    TFormBuilder::Row(cg, 2, AdiLabel, AdiEdit);
+    TFormBuilder::Row(cg, 3, SoyadiLabel, SoyadiEdit);
+    TFormBuilder::Row(cg, 4, TelefonLabel, TelefonEdit, 0, 1, Qt::AlignLeft);
+    TFormBuilder::Row(cg, 5, AdresLabel, AdresMemo);
+    TFormBuilder::Row(cg, 6, VergiLabel, VergiEdit);
     cg->setColumnStretch(1, 1);
     cg->setRowStretch(7, 1);
     top->addWidget(customer, 4);
 
-    QFrame* intake = makePanel(Body);
-    intake->setObjectName(QStringLiteral("KabulPanel"));
-    QGridLayout* ig = panelGrid(intake);
-    TarihLabel = makeLabel(QStringLiteral("Tarih : "), QStringLiteral("TarihLabel"), intake);
-    TarihEdit = date(QStringLiteral("TarihEdit"), QStringLiteral("TARIH"));
-    SaatLabel = makeLabel(QStringLiteral("Saat : "), QStringLiteral("SaatLabel"), intake);
-    SaatEdit = edit(QStringLiteral("SaatEdit"), QStringLiteral("SAAT"), 5);
+    QFrame* intake = fb.Panel(QStringLiteral("KabulPanel"));
+    QGridLayout* ig = TFormBuilder::Grid(intake);
+    TarihLabel = fb.Caption(QStringLiteral("Tarih : "), QStringLiteral("TarihLabel"));
+    TarihEdit = fb.Date(QStringLiteral("TarihEdit"), QStringLiteral("TARIH"));
+    SaatLabel = fb.Caption(QStringLiteral("Saat : "), QStringLiteral("SaatLabel"));
+    SaatEdit = fb.Edit(QStringLiteral("SaatEdit"), QStringLiteral("SAAT"), 5);
     SaatEdit->setFixedWidth(digitWidth * 7 + 16);
     auto* when = new QHBoxLayout;
     when->setSpacing(4);
@@ -322,16 +219,13 @@ void TSIstekForm::BuildBody()
     when->addWidget(SaatLabel);
     when->addWidget(SaatEdit);
     when->addStretch(1);
-    DurumuRG = new TDBRadioGroup(QStringLiteral("DURUMU"), codes::CoverageCaptions(),
-                                 optionValues(codes::CoverageCaptions()), 2, intake);
-    DurumuRG->setObjectName(QStringLiteral("DurumuRG"));
-    DurumuRG->Bind(ds, QStringLiteral("DURUMU"));
-    UrunCG = new TDBCheckGroup(QStringLiteral("ÜRÜN"), codes::ProductCaptions(), 2, intake);
-    UrunCG->setObjectName(QStringLiteral("UrunCG"));
-    UrunCG->Bind(ds, QStringLiteral("URUN"));
-    DigerUrunLabel = makeLabel(QStringLiteral("Diğer Ürünler"), QStringLiteral("DigerUrunLabel"), intake,
-                               Qt::AlignLeft | Qt::AlignBottom);
-    DigerUrunMemo = memo(QStringLiteral("DigerUrunMemo"), QStringLiteral("DIGER_URUN"), 3);
+    DurumuRG = fb.Options(QStringLiteral("DurumuRG"), QStringLiteral("DURUMU"), QStringLiteral("DURUMU"),
+                          codes::CoverageCaptions(), 2);
+    UrunCG = fb.Checks(QStringLiteral("UrunCG"), QStringLiteral("ÜRÜN"), QStringLiteral("URUN"),
+                       codes::ProductCaptions(), 2);
+    DigerUrunLabel =
+        fb.Caption(QStringLiteral("Diğer Ürünler"), QStringLiteral("DigerUrunLabel"), Qt::AlignLeft | Qt::AlignBottom);
+    DigerUrunMemo = fb.Memo(QStringLiteral("DigerUrunMemo"), QStringLiteral("DIGER_URUN"), -1, 3);
     DigerUrunMemo->setFixedHeight(DigerUrunMemo->minimumHeight());
     ig->addLayout(when, 0, 0);
     ig->addWidget(DurumuRG, 1, 0);
@@ -342,34 +236,27 @@ void TSIstekForm::BuildBody()
     top->addWidget(intake, 3);
 
     // ---- who brought and took the device, how it is serviced and shipped
-    QFrame* device = makePanel(Body);
-    device->setObjectName(QStringLiteral("CihazPanel"));
-    QGridLayout* dg = panelGrid(device);
-    GetirenLabel = makeLabel(QStringLiteral("Getiren Kişi : "), QStringLiteral("GetirenLabel"), device);
-    GetirenEdit = edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
-    TeslimAlanLabel = makeLabel(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"), device);
-    TeslimAlanCombo = staff(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"));
-    ServisTanimiCG = new TDBCheckGroup(QStringLiteral("Servis Tanımı"), codes::ServiceTypeCaptions(), 1, device);
-    ServisTanimiCG->setObjectName(QStringLiteral("ServisTanimiCG"));
-    ServisTanimiCG->Bind(ds, QStringLiteral("SERVIS_TANIMI"));
-    KargoLabel = makeLabel(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"), device);
-    KargoEdit = edit(QStringLiteral("KargoEdit"), QStringLiteral("KARGO"));
-    KargoFaturaLabel = makeLabel(QStringLiteral("Fat.No/Tarih : "), QStringLiteral("KargoFaturaLabel"), device);
-    KargoFaturaEdit = edit(QStringLiteral("KargoFaturaEdit"), QStringLiteral("KARGO_FATURA_NO"));
-    KargoTarihiEdit = date(QStringLiteral("KargoTarihiEdit"), QStringLiteral("KARGO_TARIHI"));
-    auto* invoice = new QHBoxLayout;
-    invoice->setSpacing(4);
-    invoice->addWidget(KargoFaturaEdit, 1);
-    invoice->addWidget(KargoTarihiEdit);
-    dg->addWidget(GetirenLabel, 0, 0);
-    dg->addWidget(GetirenEdit, 0, 1);
-    dg->addWidget(TeslimAlanLabel, 1, 0);
-    dg->addWidget(TeslimAlanCombo, 1, 1);
+    QFrame* device = fb.Panel(QStringLiteral("CihazPanel"));
+    QGridLayout* dg = TFormBuilder::Grid(device);
+    GetirenLabel = fb.Caption(QStringLiteral("Getiren Kişi : "), QStringLiteral("GetirenLabel"));
+    GetirenEdit = fb.Edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
+    TeslimAlanLabel = fb.Caption(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"));
+    TeslimAlanCombo = fb.Combo(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"), DM->ElamanTB,
+                               QStringLiteral("ELEMAN"));
+    TeslimAlanCombo->setMinimumWidth(200);
+    ServisTanimiCG = fb.Checks(QStringLiteral("ServisTanimiCG"), QStringLiteral("Servis Tanımı"),
+                               QStringLiteral("SERVIS_TANIMI"), codes::ServiceTypeCaptions(), 1);
+    KargoLabel = fb.Caption(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"));
+    KargoEdit = fb.Edit(QStringLiteral("KargoEdit"), QStringLiteral("KARGO"));
+    KargoFaturaLabel = fb.Caption(QStringLiteral("Fat.No/Tarih : "), QStringLiteral("KargoFaturaLabel"));
+    KargoFaturaEdit = fb.Edit(QStringLiteral("KargoFaturaEdit"), QStringLiteral("KARGO_FATURA_NO"));
+    KargoTarihiEdit = fb.Date(QStringLiteral("KargoTarihiEdit"), QStringLiteral("KARGO_TARIHI"));
+    QHBoxLayout* invoice = TFormBuilder::Line({KargoFaturaEdit, KargoTarihiEdit});
+    TFormBuilder::Row(dg, 0, GetirenLabel, GetirenEdit);
+    TFormBuilder::Row(dg, 1, TeslimAlanLabel, TeslimAlanCombo);
     dg->addWidget(ServisTanimiCG, 2, 0, 1, 2);
-    dg->addWidget(KargoLabel, 3, 0);
-    dg->addWidget(KargoEdit, 3, 1);
-    dg->addWidget(KargoFaturaLabel, 4, 0);
-    dg->addLayout(invoice, 4, 1);
+    TFormBuilder::Row(dg, 3, KargoLabel, KargoEdit);
+    TFormBuilder::Row(dg, 4, KargoFaturaLabel, invoice);
     dg->setColumnStretch(1, 1);
     dg->setRowStretch(6, 1);
     top->addWidget(device, 5);
@@ -379,12 +266,12 @@ void TSIstekForm::BuildBody()
     auto* texts = new QGridLayout;
     texts->setHorizontalSpacing(8);
     texts->setVerticalSpacing(2);
-    ArizaLabel = makeLabel(QStringLiteral("Arızanın Tanımı"), QStringLiteral("ArizaLabel"), Body,
-                           Qt::AlignLeft | Qt::AlignBottom);
-    ArizaMemo = memo(QStringLiteral("ArizaMemo"), QStringLiteral("ARIZANIN_TANIMI"), 4);
-    YapilanLabel = makeLabel(QStringLiteral("Yapılan İşin Tanımı : "), QStringLiteral("YapilanLabel"), Body,
-                             Qt::AlignLeft | Qt::AlignBottom);
-    YapilanMemo = memo(QStringLiteral("YapilanMemo"), QStringLiteral("YAPILAN_ISIN_TANIMI"), 4);
+    ArizaLabel =
+        fb.Caption(QStringLiteral("Arızanın Tanımı"), QStringLiteral("ArizaLabel"), Qt::AlignLeft | Qt::AlignBottom);
+    ArizaMemo = fb.Memo(QStringLiteral("ArizaMemo"), QStringLiteral("ARIZANIN_TANIMI"), -1, 4);
+    YapilanLabel = fb.Caption(QStringLiteral("Yapılan İşin Tanımı : "), QStringLiteral("YapilanLabel"),
+                              Qt::AlignLeft | Qt::AlignBottom);
+    YapilanMemo = fb.Memo(QStringLiteral("YapilanMemo"), QStringLiteral("YAPILAN_ISIN_TANIMI"), -1, 4);
     texts->addWidget(ArizaLabel, 0, 0);
     texts->addWidget(ArizaMemo, 1, 0);
     texts->addWidget(YapilanLabel, 0, 1);
@@ -393,12 +280,11 @@ void TSIstekForm::BuildBody()
     body->addLayout(texts, 1);
 
     // ---- the spare parts, the fee and the grand total
-    QFrame* parts = makePanel(Body);
-    parts->setObjectName(QStringLiteral("YedekParcaPanel"));
-    QGridLayout* pg = panelGrid(parts);
+    QFrame* parts = fb.Panel(QStringLiteral("YedekParcaPanel"));
+    QGridLayout* pg = TFormBuilder::Grid(parts);
     pg->setVerticalSpacing(3);
-    YedekParcaLabel = makeLabel(QStringLiteral("Kullanılan Yedek Parçalar"), QStringLiteral("YedekParcaLabel"), parts,
-                                Qt::AlignLeft | Qt::AlignVCenter);
+    YedekParcaLabel = fb.Caption(QStringLiteral("Kullanılan Yedek Parçalar"), QStringLiteral("YedekParcaLabel"),
+                                 Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = YedekParcaLabel->font();
     bold.setBold(true);
     YedekParcaLabel->setFont(bold);
@@ -406,7 +292,7 @@ void TSIstekForm::BuildBody()
     const QStringList headings = {QStringLiteral("ÜRÜN TANIMI"), QStringLiteral("MARKA"), QStringLiteral("ADETİ"),
                                   QStringLiteral("TUTARI"), QStringLiteral("TOPLAM TUTARI")};
     for (int c = 0; c < headings.size(); ++c) {
-        QLabel* h = makeLabel(headings[c], QStringLiteral("Baslik%1").arg(c + 1), parts, Qt::AlignCenter);
+        QLabel* h = fb.Caption(headings[c], QStringLiteral("Baslik%1").arg(c + 1), Qt::AlignCenter);
         h->setFont(bold);
         h->setAutoFillBackground(true);
         QPalette p = h->palette();
@@ -417,14 +303,14 @@ void TSIstekForm::BuildBody()
     }
     for (int n = 0; n < kPartLines; ++n) {
         const QString k = QString::number(n + 1);
-        QLabel* no = makeLabel(k + QStringLiteral(" -"), QStringLiteral("SatirNo") + k, parts);
-        YUrunEdit[n] = edit(QStringLiteral("YUrunEdit") + k, QStringLiteral("YURUN") + k);
-        YMarkaEdit[n] = edit(QStringLiteral("YMarkaEdit") + k, QStringLiteral("YMARKA") + k);
-        YAdetEdit[n] = edit(QStringLiteral("YAdetEdit") + k, QStringLiteral("YADET") + k);
+        QLabel* no = fb.Caption(k + QStringLiteral(" -"), QStringLiteral("SatirNo") + k);
+        YUrunEdit[n] = fb.Edit(QStringLiteral("YUrunEdit") + k, QStringLiteral("YURUN") + k);
+        YMarkaEdit[n] = fb.Edit(QStringLiteral("YMarkaEdit") + k, QStringLiteral("YMARKA") + k);
+        YAdetEdit[n] = fb.Edit(QStringLiteral("YAdetEdit") + k, QStringLiteral("YADET") + k);
         YAdetEdit[n]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        YBirimEdit[n] = amount(QStringLiteral("YBirimEdit") + k, QStringLiteral("YBIRIM") + k);
-        YTutarEdit[n] = amount(QStringLiteral("YTutarEdit") + k, QStringLiteral("YTUTAR") + k);
-        markReadOnly(YTutarEdit[n]);
+        YBirimEdit[n] = fb.Bound<TIstekAmountEdit>(QStringLiteral("YBirimEdit") + k, QStringLiteral("YBIRIM") + k);
+        YTutarEdit[n] = fb.Bound<TIstekAmountEdit>(QStringLiteral("YTutarEdit") + k, QStringLiteral("YTUTAR") + k);
+        TFormBuilder::ComputedInput(YTutarEdit[n]);
         pg->addWidget(no, n + 2, 0);
         pg->addWidget(YUrunEdit[n], n + 2, 1);
         pg->addWidget(YMarkaEdit[n], n + 2, 2);
@@ -432,14 +318,14 @@ void TSIstekForm::BuildBody()
         pg->addWidget(YBirimEdit[n], n + 2, 4);
         pg->addWidget(YTutarEdit[n], n + 2, 5);
     }
-    ServisUcretiLabel = makeLabel(QStringLiteral("Teknik Servis :"), QStringLiteral("ServisUcretiLabel"), parts);
-    ServisUcretiEdit = amount(QStringLiteral("ServisUcretiEdit"), QStringLiteral("SERVIS_UCRETI"));
-    GenelToplamLabel = makeLabel(QStringLiteral("Genel Toplam : "), QStringLiteral("GenelToplamLabel"), parts);
+    ServisUcretiLabel = fb.Caption(QStringLiteral("Teknik Servis :"), QStringLiteral("ServisUcretiLabel"));
+    ServisUcretiEdit = fb.Bound<TIstekAmountEdit>(QStringLiteral("ServisUcretiEdit"), QStringLiteral("SERVIS_UCRETI"));
+    GenelToplamLabel = fb.Caption(QStringLiteral("Genel Toplam : "), QStringLiteral("GenelToplamLabel"));
     GenelToplamLabel->setFont(bold);
-    GenelToplamEdit = amount(QStringLiteral("GenelToplamEdit"), QStringLiteral("GENEL_TOPLAM"));
-    markReadOnly(GenelToplamEdit);
+    GenelToplamEdit = fb.Bound<TIstekAmountEdit>(QStringLiteral("GenelToplamEdit"), QStringLiteral("GENEL_TOPLAM"));
+    TFormBuilder::ComputedInput(GenelToplamEdit);
     GenelToplamEdit->setFont(bold);
-    KdvLabel = makeLabel(QStringLiteral("+ KDV"), QStringLiteral("KdvLabel"), parts, Qt::AlignLeft | Qt::AlignVCenter);
+    KdvLabel = fb.Caption(QStringLiteral("+ KDV"), QStringLiteral("KdvLabel"), Qt::AlignLeft | Qt::AlignVCenter);
     KdvLabel->setFont(bold);
     const int feeRow = kPartLines + 2;
     pg->addWidget(ServisUcretiLabel, feeRow, 4);
@@ -449,17 +335,15 @@ void TSIstekForm::BuildBody()
     pg->addWidget(KdvLabel, feeRow + 1, 6);
 
     // The hand-back, beside the totals, shown only for "Teslim Edildi".
-    TeslimEdenLabel = makeLabel(QStringLiteral("Teslim Eden : "), QStringLiteral("TeslimEdenLabel"), parts);
-    TeslimEdenCombo = staff(QStringLiteral("TeslimEdenCombo"), QStringLiteral("TESLIM_EDEN"));
-    TeslimTarihiLabel = makeLabel(QStringLiteral("Tarih : "), QStringLiteral("TeslimTarihiLabel"), parts);
-    TeslimTarihiEdit = date(QStringLiteral("TeslimTarihiEdit"), QStringLiteral("TESLIM_TARIHI"));
-    auto* handBack = new QGridLayout;
-    handBack->setHorizontalSpacing(6);
-    handBack->setVerticalSpacing(3);
-    handBack->addWidget(TeslimEdenLabel, 0, 0);
-    handBack->addWidget(TeslimEdenCombo, 0, 1);
-    handBack->addWidget(TeslimTarihiLabel, 1, 0);
-    handBack->addWidget(TeslimTarihiEdit, 1, 1, Qt::AlignLeft);
+    TeslimEdenLabel = fb.Caption(QStringLiteral("Teslim Eden : "), QStringLiteral("TeslimEdenLabel"));
+    TeslimEdenCombo = fb.Combo(QStringLiteral("TeslimEdenCombo"), QStringLiteral("TESLIM_EDEN"), DM->ElamanTB,
+                               QStringLiteral("ELEMAN"));
+    TeslimEdenCombo->setMinimumWidth(200);
+    TeslimTarihiLabel = fb.Caption(QStringLiteral("Tarih : "), QStringLiteral("TeslimTarihiLabel"));
+    TeslimTarihiEdit = fb.Date(QStringLiteral("TeslimTarihiEdit"), QStringLiteral("TESLIM_TARIHI"));
+    QGridLayout* handBack = TFormBuilder::Grid(nullptr, FormSpacing::InGroup(6, 3));
+    TFormBuilder::Row(handBack, 0, TeslimEdenLabel, TeslimEdenCombo);
+    TFormBuilder::Row(handBack, 1, TeslimTarihiLabel, TeslimTarihiEdit, 0, 1, Qt::AlignLeft);
     handBack->setColumnStretch(2, 1);
     pg->addLayout(handBack, feeRow, 1, 2, 2);
     for (QWidget* w :
@@ -479,10 +363,8 @@ void TSIstekForm::BuildBody()
     body->addWidget(parts);
 
     // ---- the result
-    SonucRG = new TDBRadioGroup(QStringLiteral("SONUÇ"), codes::RequestResultCaptions(),
-                                optionValues(codes::RequestResultCaptions()), 7, Body);
-    SonucRG->setObjectName(QStringLiteral("SonucRG"));
-    SonucRG->Bind(ds, QStringLiteral("SONUC"));
+    SonucRG = fb.Options(QStringLiteral("SonucRG"), QStringLiteral("SONUÇ"), QStringLiteral("SONUC"),
+                         codes::RequestResultCaptions(), 7);
     // The seven options side by side at their natural widths.
     if (auto* sg = qobject_cast<QGridLayout*>(SonucRG->layout())) {
         sg->setHorizontalSpacing(28);
@@ -597,7 +479,7 @@ void TSIstekForm::UpdateEnabling(bool browsing)
 bool TSIstekForm::SaveCheck()
 {
     if (LMDDBEdit1->text().isEmpty()) {
-        Msg::Warning(QStringLiteral("Kayıt Etmeden Önce Bir Müşteri Seçiniz.."), QStringLiteral(".:: ! ::."));
+        Msg::Warning(QStringLiteral("Kayıt Etmeden Önce Bir Müşteri Seçiniz.."), Msg::kBangCaption);
         return false;
     }
     return true;
@@ -663,7 +545,7 @@ void TSIstekForm::LMDDBEdit1Exit()
         return;
     }
     if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"),
-                      QStringLiteral(".::?::.")))
+                      Msg::kQuestionCaptionTight))
         OpenCustomerCard();
     LMDDBEdit1->setFocus(Qt::OtherFocusReason);
 }

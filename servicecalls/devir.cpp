@@ -22,8 +22,6 @@
 
 namespace {
 
-const QString kInfo = QStringLiteral(".:: ! ::.");
-
 QString dateText(const QDate& d)
 {
     return d.toString(QStringLiteral("dd.MM.yyyy"));
@@ -54,7 +52,7 @@ bool ConfirmCarryOver(const QString& shownDate)
 {
     return Msg::Question(QStringLiteral("Bu Servisi ") + shownDate +
                              QStringLiteral(" tarihine devretmek istediğinizden Emin misiniz?"),
-                         QStringLiteral(".:: ? ::."));
+                         Msg::kQuestionCaption);
 }
 
 void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
@@ -112,10 +110,10 @@ void UnfinishedCallCheck(const QString& text, QWidget* parent)
         q->Open();
         if (q->RecordCount() == 0) {
             if (QuietCheck.isEmpty())
-                Msg::Information(QStringLiteral("Tamamlanmamış Servis Bulunamadı.."), kInfo);
+                Msg::Information(QStringLiteral("Tamamlanmamış Servis Bulunamadı.."), Msg::kBangCaption);
         } else if (Msg::Question(QStringLiteral("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
                                                 "Bu Servisleri Görmek ve Devretmek İstermisiniz ?"),
-                                 kInfo)) {
+                                 Msg::kBangCaption)) {
             TDevirForm f(parent);
             f.exec();
         }
@@ -199,11 +197,11 @@ void TDevirTarForm::TamamBtnClick()
 {
     const QString text = DateEdit1->Text();
     if (!IsValidDateTime(text)) {
-        Msg::Warning(QStringLiteral("Tarih Geçersiz.."), kInfo);
+        Msg::Warning(QStringLiteral("Tarih Geçersiz.."), Msg::kBangCaption);
         return;
     }
     if (!(DateEdit1->Date() > base_)) {
-        Msg::Warning(QStringLiteral("Devir Tarihi Servis Tarihi ile aynı veya küçük olamaz.."), kInfo);
+        Msg::Warning(QStringLiteral("Devir Tarihi Servis Tarihi ile aynı veya küçük olamaz.."), Msg::kBangCaption);
         return;
     }
     CarryOverDateText = text.trimmed();
@@ -320,7 +318,7 @@ void TDevirForm::CarryOver(const QDate& target, const QString& shownDate)
     const bool done = CarryOverById(id, CarryOverValues(q), target);
     if (!done)
         Msg::Information(QStringLiteral("Bu servis başka bir iş istasyonunda silinmiş.. Devir İşlemi Yapılamadı.."),
-                         kInfo);
+                         Msg::kBangCaption);
     if (DM->ServisTB->Active() && !DM->ServisTB->Editing())
         DM->ServisTB->Refresh();
     const QString sql = q->SQL();
@@ -328,7 +326,7 @@ void TDevirForm::CarryOver(const QDate& target, const QString& shownDate)
     q->SetSQL(sql);
     q->Open();
     if (q->RecordCount() == 0) {
-        Msg::Information(QStringLiteral("Önceki Tarihlerden Tamamlanmamış Servis Kalmadı.."), kInfo);
+        Msg::Information(QStringLiteral("Önceki Tarihlerden Tamamlanmamış Servis Kalmadı.."), Msg::kBangCaption);
         accept();
     }
 }

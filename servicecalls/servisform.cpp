@@ -7,6 +7,7 @@
 #include "common/report/reportengine.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
@@ -39,30 +40,6 @@
 
 namespace {
 
-const QString kWarn = QStringLiteral(".::!::.");
-const QString kInfo = QStringLiteral(".:: ! ::.");
-
-QLabel* caption(const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-QToolButton* smallButton(const QString& name, const QString& text, const QString& hint, QWidget* parent)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-} // namespace
-
-namespace {
-
 QColor colour(const codes::Rgb& rgb)
 {
     return QColor(rgb.r, rgb.g, rgb.b);
@@ -87,11 +64,11 @@ TServisForm::TServisForm(QWidget* parent)
     : TRecordForm(DM->ServisDS,
                   RecordFormTexts{QStringLiteral("Servis İşlemleri"), QStringLiteral("Servis İşlemleri"),
                                   QStringLiteral("Yapılan Değişiklikleri İptal Etmek İstediğinizden Emin misiniz ?"),
-                                  QStringLiteral(".::?::."),
+                                  Msg::kQuestionCaptionTight,
                                   QStringLiteral("Bu Servis Kaydını Silmek İstediğinizden Emin misiniz?"),
-                                  QStringLiteral(".::?::."),
+                                  Msg::kQuestionCaptionTight,
                                   QStringLiteral("Tamamlanmayan Kayıt Mevcut.. Çıkmak İstediğinizden Emin misiniz?"),
-                                  QStringLiteral(".::?::.")},
+                                  Msg::kQuestionCaptionTight},
                   parent)
 {
     setObjectName(QStringLiteral("ServisForm"));
@@ -154,44 +131,20 @@ TServisForm::TServisForm(QWidget* parent)
     body->addLayout(dateRow);
 
     // The call's fields, in two columns.
-    auto* fields = new QGridLayout;
-    fields->setHorizontalSpacing(6);
-    fields->setVerticalSpacing(5);
+    QGridLayout* fields = TFormBuilder::Grid(nullptr, FormSpacing{QMargins(-1, -1, -1, -1), 6, 5});
     TDataSource* ds = DM->ServisDS;
-    auto edit = [&](const QString& name, const QString& field, int maxLength) {
-        auto* e = new TDBEdit(Body);
-        e->setObjectName(name);
-        e->Bind(ds, field, maxLength);
-        return e;
-    };
-    auto memo = [&](const QString& name, const QString& field, int maxLength) {
-        auto* m = new TDBMemo(Body);
-        m->setObjectName(name);
-        m->Bind(ds, field, maxLength);
-        m->setTabChangesFocus(true);
-        return m;
-    };
+    TFormBuilder fb(Body, ds);
 
-    LMDDBEdit1 = edit(QStringLiteral("LMDDBEdit1"), QStringLiteral("CARI_KODU"), 10);
-    CariAraBtn = new QPushButton(QStringLiteral("F12-Cari Ara"), Body);
-    CariAraBtn->setObjectName(QStringLiteral("CariAraBtn"));
-    YeniCariBtn = new QPushButton(QStringLiteral("F9-Yeni Cari"), Body);
-    YeniCariBtn->setObjectName(QStringLiteral("YeniCariBtn"));
-    for (QPushButton* b : {CariAraBtn, YeniCariBtn}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
+    LMDDBEdit1 = fb.Edit(QStringLiteral("LMDDBEdit1"), QStringLiteral("CARI_KODU"), 10);
+    CariAraBtn = fb.SideButton(QStringLiteral("CariAraBtn"), QStringLiteral("F12-Cari Ara"));
+    YeniCariBtn = fb.SideButton(QStringLiteral("YeniCariBtn"), QStringLiteral("F9-Yeni Cari"));
+    for (QPushButton* b : {CariAraBtn, YeniCariBtn})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 24);
-    }
-    auto* codeRow = new QHBoxLayout;
-    codeRow->setSpacing(4);
-    codeRow->addWidget(LMDDBEdit1, 1);
-    codeRow->addWidget(CariAraBtn);
-    codeRow->addWidget(YeniCariBtn);
-    AdiEdit = edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
-    SoyadiEdit = edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
-    TelefonEdit = edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
-    AdresMemo = memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"), -1);
-    AdresMemo->setTabChangesFocus(true);
+    QHBoxLayout* codeRow = TFormBuilder::Line({LMDDBEdit1, CariAraBtn, YeniCariBtn});
+    AdiEdit = fb.Edit(QStringLiteral("AdiEdit"), QStringLiteral("ADI"), 50);
+    SoyadiEdit = fb.Edit(QStringLiteral("SoyadiEdit"), QStringLiteral("SOYADI"), 30);
+    TelefonEdit = fb.Edit(QStringLiteral("TelefonEdit"), QStringLiteral("TELEFON"), 15);
+    AdresMemo = fb.Memo(QStringLiteral("AdresMemo"), QStringLiteral("ADRES"));
     AdresMemo->setFixedHeight(64);
 
     ServisSayisiLed = new QLCDNumber(4, Body);
@@ -199,39 +152,29 @@ TServisForm::TServisForm(QWidget* parent)
     ServisSayisiLed->setSegmentStyle(QLCDNumber::Flat);
     ServisSayisiLed->setFixedSize(90, 34);
     ServisSayisiLed->setStyleSheet(QStringLiteral("background: #10263f; color: #7fff7f;"));
-    SonTarihEdit = edit(QStringLiteral("SonTarihEdit"), QStringLiteral("SON_TARIH"), -1);
-    KayitZamaniEdit = edit(QStringLiteral("KayitZamaniEdit"), QStringLiteral("KAYIT_ZAMANI"), -1);
+    SonTarihEdit = fb.Edit(QStringLiteral("SonTarihEdit"), QStringLiteral("SON_TARIH"));
+    KayitZamaniEdit = fb.Edit(QStringLiteral("KayitZamaniEdit"), QStringLiteral("KAYIT_ZAMANI"));
     for (TDBEdit* e : {SonTarihEdit, KayitZamaniEdit}) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::NoFocus);
+        TFormBuilder::ReadOnlyInput(e);
         e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16);
     }
 
-    SorunCombo = new TDBLookupCombo(Body);
-    SorunCombo->setObjectName(QStringLiteral("SorunCombo"));
-    SorunCombo->Bind(ds, QStringLiteral("SORUN"), DM->SorunTB, QStringLiteral("SORUN"));
+    SorunCombo = fb.Combo(QStringLiteral("SorunCombo"), QStringLiteral("SORUN"), DM->SorunTB, QStringLiteral("SORUN"));
     SorunTanimBtn =
-        smallButton(QStringLiteral("SorunTanimBtn"), QStringLiteral("+"), QStringLiteral("Yeni Sorun Tanımla"), Body);
-    auto* sorunRow = new QHBoxLayout;
-    sorunRow->setSpacing(4);
-    sorunRow->addWidget(SorunCombo, 1);
-    sorunRow->addWidget(SorunTanimBtn);
-    SaatEdit = edit(QStringLiteral("SaatEdit"), QStringLiteral("SAAT"), 5);
+        fb.SmallButton(QStringLiteral("SorunTanimBtn"), QStringLiteral("+"), QStringLiteral("Yeni Sorun Tanımla"));
+    QHBoxLayout* sorunRow = TFormBuilder::Line({SorunCombo, SorunTanimBtn});
+    SaatEdit = fb.Edit(QStringLiteral("SaatEdit"), QStringLiteral("SAAT"), 5);
     SaatEdit->setMaximumWidth(80);
-    ElemanEdit = edit(QStringLiteral("ElemanEdit"), QStringLiteral("SERVIS_ELAMANI"), 152);
+    ElemanEdit = fb.Edit(QStringLiteral("ElemanEdit"), QStringLiteral("SERVIS_ELAMANI"), 152);
     ElemanEdit->setReadOnly(true);
-    ElemanSecBtn = smallButton(QStringLiteral("ElemanSecBtn"), QStringLiteral("..."),
-                               QStringLiteral("Servis Elemanlarını Seç"), Body);
-    ElemanTanimBtn = smallButton(QStringLiteral("ElemanTanimBtn"), QStringLiteral("+"),
-                                 QStringLiteral("Yeni Servis Elemanı Tanımla"), Body);
-    auto* elemanRow = new QHBoxLayout;
-    elemanRow->setSpacing(4);
-    elemanRow->addWidget(ElemanEdit, 1);
-    elemanRow->addWidget(ElemanSecBtn);
-    elemanRow->addWidget(ElemanTanimBtn);
-    SonucMemo = memo(QStringLiteral("SonucMemo"), QStringLiteral("SONUC"), 150);
+    ElemanSecBtn = fb.SmallButton(QStringLiteral("ElemanSecBtn"), QStringLiteral("..."),
+                                  QStringLiteral("Servis Elemanlarını Seç"));
+    ElemanTanimBtn = fb.SmallButton(QStringLiteral("ElemanTanimBtn"), QStringLiteral("+"),
+                                    QStringLiteral("Yeni Servis Elemanı Tanımla"));
+    QHBoxLayout* elemanRow = TFormBuilder::Line({ElemanEdit, ElemanSecBtn, ElemanTanimBtn});
+    SonucMemo = fb.Memo(QStringLiteral("SonucMemo"), QStringLiteral("SONUC"), 150);
     SonucMemo->setFixedHeight(48);
-    AciklamaMemo = memo(QStringLiteral("AciklamaMemo"), QStringLiteral("ACIKLAMA"), -1);
+    AciklamaMemo = fb.Memo(QStringLiteral("AciklamaMemo"), QStringLiteral("ACIKLAMA"));
     AciklamaMemo->setFixedHeight(48);
     QStringList stateCaptions;
     QVariantList stateCodes;
@@ -239,22 +182,20 @@ TServisForm::TServisForm(QWidget* parent)
         stateCaptions << codes::CallStateCaption(state);
         stateCodes << codes::CallStateCode(state);
     }
-    DurumGroup = new TDBRadioGroup(QStringLiteral("Servis Durumu"), stateCaptions, stateCodes, 5, Body);
-    DurumGroup->setObjectName(QStringLiteral("DurumGroup"));
-    DurumGroup->Bind(ds, QStringLiteral("DURUM"));
-    EkleyenEdit = edit(QStringLiteral("EkleyenEdit"), QStringLiteral("SERVIS_EKLEYEN"), 30);
+    DurumGroup = fb.Options(QStringLiteral("DurumGroup"), QStringLiteral("Servis Durumu"), QStringLiteral("DURUM"),
+                            stateCaptions, 5, stateCodes);
+    EkleyenEdit = fb.Edit(QStringLiteral("EkleyenEdit"), QStringLiteral("SERVIS_EKLEYEN"), 30);
+    // Tab leaves the memos here.
+    for (TDBMemo* m : {AdresMemo, SonucMemo, AciklamaMemo})
+        m->setTabChangesFocus(true);
 
+    const Qt::Alignment top = Qt::AlignRight | Qt::AlignTop;
     int r = 0;
-    fields->addWidget(caption(QStringLiteral("Cari Kodu : "), Body), r, 0);
-    fields->addLayout(codeRow, r++, 1);
-    fields->addWidget(caption(QStringLiteral("Adı / Firma : "), Body), r, 0);
-    fields->addWidget(AdiEdit, r++, 1);
-    fields->addWidget(caption(QStringLiteral("Soyadı : "), Body), r, 0);
-    fields->addWidget(SoyadiEdit, r++, 1);
-    fields->addWidget(caption(QStringLiteral("Telefon : "), Body), r, 0);
-    fields->addWidget(TelefonEdit, r++, 1);
-    fields->addWidget(caption(QStringLiteral("Adres : "), Body), r, 0, Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(AdresMemo, r++, 1);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Cari Kodu : ")), codeRow);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Adı / Firma : ")), AdiEdit);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Soyadı : ")), SoyadiEdit);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Telefon : ")), TelefonEdit);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Adres : "), QString(), top), AdresMemo);
     auto* stats = new QHBoxLayout;
     stats->setSpacing(6);
     auto* countCaption = new QLabel(QStringLiteral("Önceki Servis\nÇağrısı"), Body);
@@ -264,24 +205,17 @@ TServisForm::TServisForm(QWidget* parent)
     stats->addSpacing(10);
     stats->addWidget(new QLabel(QStringLiteral("Önceki Ser.Tar. : "), Body));
     stats->addWidget(SonTarihEdit, 1);
-    fields->addLayout(stats, r++, 1);
-    fields->addWidget(caption(QStringLiteral("Kayıt Zamanı : "), Body), r, 0);
-    fields->addWidget(KayitZamaniEdit, r++, 1);
+    TFormBuilder::Row(fields, r++, nullptr, stats);
+    TFormBuilder::Row(fields, r++, fb.Caption(QStringLiteral("Kayıt Zamanı : ")), KayitZamaniEdit);
 
     int q = 0;
-    fields->addWidget(caption(QStringLiteral("Sorun : "), Body), q, 2);
-    fields->addLayout(sorunRow, q++, 3);
-    fields->addWidget(caption(QStringLiteral("Gidilecek Saat : "), Body), q, 2);
-    fields->addWidget(SaatEdit, q++, 3, Qt::AlignLeft);
-    fields->addWidget(caption(QStringLiteral("Servis Elemanı : "), Body), q, 2);
-    fields->addLayout(elemanRow, q++, 3);
-    fields->addWidget(caption(QStringLiteral("Sonuç : "), Body), q, 2, Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(SonucMemo, q++, 3);
-    fields->addWidget(caption(QStringLiteral("Açıklama : "), Body), q, 2, Qt::AlignRight | Qt::AlignTop);
-    fields->addWidget(AciklamaMemo, q++, 3);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Sorun : ")), sorunRow, 2);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Gidilecek Saat : ")), SaatEdit, 2, 1, Qt::AlignLeft);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Servis Elemanı : ")), elemanRow, 2);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Sonuç : "), QString(), top), SonucMemo, 2);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Açıklama : "), QString(), top), AciklamaMemo, 2);
     fields->addWidget(DurumGroup, q++, 2, 1, 2);
-    fields->addWidget(caption(QStringLiteral("Servisi Ekleyen : "), Body), q, 2);
-    fields->addWidget(EkleyenEdit, q++, 3);
+    TFormBuilder::Row(fields, q++, fb.Caption(QStringLiteral("Servisi Ekleyen : ")), EkleyenEdit, 2);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
     fields->setColumnMinimumWidth(2, 110);
@@ -473,7 +407,7 @@ void TServisForm::DateEdit1Change()
     if (compact.size() != 10)
         return; // still being typed
     if (!IsValidDateTime(shown)) {
-        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), kWarn);
+        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), Msg::kBangCaptionTight);
         return;
     }
     const QDate d = QDate::fromString(shown.trimmed(), QStringLiteral("dd.MM.yyyy"));
@@ -506,7 +440,8 @@ void TServisForm::IleriBtnClick()
 void TServisForm::YeniBtnClick()
 {
     if (!IsValidDateTime(DateEdit1->Text())) {
-        Msg::Information(QStringLiteral("Yani Kayıt Yapmadan Önce Geçerli Bir Tarih Giriniz.."), kWarn);
+        Msg::Information(QStringLiteral("Yani Kayıt Yapmadan Önce Geçerli Bir Tarih Giriniz.."),
+                         Msg::kBangCaptionTight);
         return;
     }
     LMDDBEdit1->setFocus();
@@ -533,14 +468,15 @@ void TServisForm::ServisTBBeforePost(TDataSet* ds)
 bool TServisForm::SaveCheck()
 {
     if (LMDDBEdit1->text().isEmpty()) {
-        Msg::Warning(QStringLiteral("Cari Kodu Boş Geçilemez.."), kWarn);
+        Msg::Warning(QStringLiteral("Cari Kodu Boş Geçilemez.."), Msg::kBangCaptionTight);
         return false;
     }
     LMDDBEdit1->setFocus();
     TDataSet* t = DM->ServisTB;
     if (codes::CallStateOf(t->FieldByName(QStringLiteral("DURUM"))->AsString()) == codes::CallState::Tamam &&
         t->FieldByName(QStringLiteral("SONUC"))->AsString().isEmpty()) {
-        Msg::Information(QStringLiteral("Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."), kInfo);
+        Msg::Information(QStringLiteral("Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."),
+                         Msg::kBangCaption);
         return false;
     }
     return true;
@@ -596,7 +532,7 @@ void TServisForm::LMDDBEdit1Exit()
         return;
     }
     if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"),
-                      QStringLiteral(".::?::.")))
+                      Msg::kQuestionCaptionTight))
         YeniCariBtnClick();
     LMDDBEdit1->setFocus();
 }
@@ -672,7 +608,7 @@ void TServisForm::KontrolBTNClick()
 {
     // A date that is not complete and real runs no statement.
     if (!IsValidDateTime(DateEdit1->Text())) {
-        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), kWarn);
+        Msg::Warning(QStringLiteral("Girilen Tarih Geçersiz..."), Msg::kBangCaptionTight);
         return;
     }
     UnfinishedCallCheck(DateEdit1->Text().trimmed(), this);
@@ -710,7 +646,7 @@ bool TServisForm::CurrentCallCarriable()
         return false;
     const QString no = codes::CarryOverRefusalOf(t->FieldByName(QStringLiteral("DURUM"))->AsString());
     if (!no.isEmpty()) {
-        Msg::Information(no, kInfo);
+        Msg::Information(no, Msg::kBangCaption);
         return false;
     }
     return true;
@@ -782,7 +718,7 @@ bool TServisForm::ReportLayoutThere()
     const QString path = ReportLayoutPath();
     if (QFileInfo::exists(path))
         return true;
-    Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor..\n") + QDir::toNativeSeparators(path), kInfo);
+    Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor..\n") + QDir::toNativeSeparators(path), Msg::kBangCaption);
     return false;
 }
 

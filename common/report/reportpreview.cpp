@@ -235,7 +235,7 @@ void TReportPreviewForm::BulBtnClick()
     if (BulEdit->text().trimmed().isEmpty())
         return;
     if (!FindNext(BulEdit->text()))
-        Msg::Information(QStringLiteral("Aranan metin bulunamadı."), QStringLiteral(".:: ! ::."));
+        Msg::Information(QStringLiteral("Aranan metin bulunamadı."), Msg::kBangCaption);
 }
 
 void TReportPreviewForm::YazdirBtnClick()
@@ -531,8 +531,7 @@ void TReportDesignerForm::OnizlemeBtnClick()
 
 void TReportDesignerForm::done(int result)
 {
-    if (modified_ &&
-        Msg::Question(QStringLiteral("Rapor şablonu değişti. Kaydedilsin mi?"), QStringLiteral(".:: ? ::."))) {
+    if (modified_ && Msg::Question(QStringLiteral("Rapor şablonu değişti. Kaydedilsin mi?"), Msg::kQuestionCaption)) {
         if (!Save())
             return;
     }

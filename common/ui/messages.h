@@ -13,6 +13,14 @@
 
 namespace Msg {
 
+// The captions of the boxes. The program writes the "!" and "?" captions in
+// two spacings, each message with its own; a message keeps the one it has.
+inline const QString kBangCaption = QStringLiteral(".:: ! ::.");
+inline const QString kBangCaptionTight = QStringLiteral(".::!::.");
+inline const QString kQuestionCaption = QStringLiteral(".:: ? ::.");
+inline const QString kQuestionCaptionTight = QStringLiteral(".::?::.");
+inline const QString kSmileCaption = QStringLiteral(".:: :) ::.");
+
 // The general box: shows (or, under a Script, records) one box and returns the
 // button that closed it. The named functions below are built on it; use them.
 QMessageBox::StandardButton Show(const QString& text, const QString& caption, QMessageBox::Icon icon,

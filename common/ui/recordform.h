@@ -8,6 +8,7 @@
 #include <QMap>
 
 #include "common/ui/keyrules.h"
+#include "common/ui/messages.h"
 #include "data/dataset.h"
 
 class QAbstractButton;
@@ -23,11 +24,11 @@ struct RecordFormTexts
     QString band;             // the title band
     QString placementSection; // section in "Ayarlar.ini"
     QString cancelQuestion;
-    QString cancelCaption = QStringLiteral(".::?::.");
+    QString cancelCaption = Msg::kQuestionCaptionTight;
     QString deleteQuestion;
-    QString deleteCaption = QStringLiteral(".::?::.");
+    QString deleteCaption = Msg::kQuestionCaptionTight;
     QString closeQuestion; // empty: closing asks nothing
-    QString closeCaption = QStringLiteral(".::?::.");
+    QString closeCaption = Msg::kQuestionCaptionTight;
 };
 
 class TRecordForm : public QDialog

@@ -959,7 +959,7 @@ bool GridFilterDialog::ReadCondition(QComboBox* opBox, QComboBox* valueBox, Filt
     const QVariant v = ParseGridValue(col, text);
     if (!v.isValid()) {
         Msg::Warning(QStringLiteral("\"%1\" %2 sütunu için geçerli bir değer değil.").arg(text, col.title),
-                     QStringLiteral(".:: ! ::."));
+                     Msg::kBangCaption);
         valueBox->setFocus();
         return false;
     }

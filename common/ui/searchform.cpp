@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 
 #include "common/ui/dbcontrols.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/recordform.h"
 
 #include <QButtonGroup>
@@ -42,17 +43,13 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
 
     auto* body = new QWidget(this);
     body->setObjectName(QStringLiteral("Body"));
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(12, 10, 12, 8);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+    QGridLayout* grid = TFormBuilder::Grid(body, FormSpacing{QMargins(12, 10, 12, 8), 10, 8});
+    TFormBuilder fb(body);
 
     // The items take no focus: typing always lands in the search input.
-    KistasGroup = new QGroupBox(QStringLiteral("Aranacak Kıstas"), body);
-    KistasGroup->setObjectName(QStringLiteral("KistasGroup"));
+    KistasGroup = fb.Group(QStringLiteral("Aranacak Kıstas"), QStringLiteral("KistasGroup"));
     KistasRG = new QButtonGroup(KistasGroup);
-    auto* kistasLayout = new QGridLayout(KistasGroup);
-    kistasLayout->setContentsMargins(10, 6, 10, 6);
+    QGridLayout* kistasLayout = TFormBuilder::Grid(KistasGroup, FormSpacing{QMargins(10, 6, 10, 6), -1, -1});
     const int columns = std::max(1, layout.criterionColumns);
     const int rows = (static_cast<int>(layout.criteria.size()) + columns - 1) / columns;
     for (int i = 0; i < layout.criteria.size(); ++i) {
@@ -67,8 +64,7 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     }
     KistasRG->button(0)->setChecked(true);
 
-    SekilGroup = new QGroupBox(QStringLiteral("Arama Şekli"), body);
-    SekilGroup->setObjectName(QStringLiteral("SekilGroup"));
+    SekilGroup = fb.Group(QStringLiteral("Arama Şekli"), QStringLiteral("SekilGroup"));
     SekilRG = new QButtonGroup(SekilGroup);
     auto* sekilLayout = new QVBoxLayout(SekilGroup);
     sekilLayout->setContentsMargins(10, 6, 10, 6);
@@ -84,8 +80,7 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     grid->addWidget(KistasGroup, 0, 0, 1, 2);
     grid->addWidget(SekilGroup, 0, 2);
 
-    AranLabel = new QLabel(QStringLiteral("Aranan"), body);
-    AranLabel->setObjectName(QStringLiteral("AranLabel"));
+    AranLabel = fb.Caption(QStringLiteral("Aranan"), QStringLiteral("AranLabel"), Qt::AlignLeft | Qt::AlignVCenter);
     AramaEdit = new QLineEdit(body);
     AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
     AramaEdit->setMinimumHeight(28);
@@ -93,8 +88,7 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     f.setPointSizeF(f.pointSizeF() * 1.15);
     AramaEdit->setFont(f);
     AranLabel->setBuddy(AramaEdit);
-    grid->addWidget(AranLabel, 1, 0);
-    grid->addWidget(AramaEdit, 1, 1, 1, 2);
+    TFormBuilder::Row(grid, 1, AranLabel, AramaEdit, 0, 2);
     searchInput_ = AramaEdit;
 
     DBGrid1 = new TDBGrid(body);

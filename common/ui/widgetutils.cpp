@@ -114,6 +114,6 @@ QString ReportFilePath(const QString& name)
     const QFileInfo info(path);
     if (info.exists() && info.isFile())
         return path;
-    Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor.."), QStringLiteral(".:: ! ::."));
+    Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor.."), Msg::kBangCaption);
     return QString();
 }

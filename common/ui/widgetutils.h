@@ -20,6 +20,6 @@ bool IsHighlightableInput(const QWidget* control);
 void TypeTripleZero();
 
 // LayoutFilePath(<name>.fr3) when that file exists; otherwise shows the
-// warning "Rapor Dosyası Bulunamıyor.." (caption ".:: ! ::.") and returns an
+// warning "Rapor Dosyası Bulunamıyor.." (caption Msg::kBangCaption) and returns an
 // empty string.
 QString ReportFilePath(const QString& name);
