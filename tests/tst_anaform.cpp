@@ -11,7 +11,7 @@
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "data/dm.h"
-#include "testdb.h"
+#include "fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -124,11 +123,10 @@ private:
     // Shows the form and makes it the active window, as a user would see it.
     void showActive(TAnaForm& form);
     void clickItem(TAnaForm& form, int section, const QString& text);
+    // Checks the note that each of these windows showed if it is not there yet.
+    void expectNotReadyNotes(const QStringList& windows);
 
-    std::unique_ptr<QTemporaryDir> settingsDir_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> script_;
+    Fixture fx;
     QStringList opened_;               // class names asked for, in order
     QList<QPointer<QDialog>> windows_; // the windows that were really shown
     QList<QUrl> urls_;
@@ -142,12 +140,7 @@ void TestAnaForm::initTestCase()
 
 void TestAnaForm::init()
 {
-    settingsDir_ = std::make_unique<QTemporaryDir>();
-    QVERIFY(settingsDir_->isValid());
-    SetSettingsDir(settingsDir_->path());
-    db_ = std::make_unique<TestDb>();
-    dm_ = db_->connect();
-    script_ = std::make_unique<Msg::Script>();
+    fx.setUp();
     opened_.clear();
     windows_.clear();
     urls_.clear();
@@ -172,13 +165,15 @@ void TestAnaForm::cleanup()
 {
     OnWindowOpened = nullptr;
     UrlOpener = nullptr;
-    script_.reset();
-    dm_.reset();
-    DM = nullptr;
-    db_.reset();
-    SetSettingsDir(QString());
-    settingsDir_.reset();
     QGuiApplication::setQuitOnLastWindowClosed(true);
+    fx.tearDown();
+}
+
+void TestAnaForm::expectNotReadyNotes(const QStringList& windows)
+{
+    for (const QString& window : windows)
+        if (!WindowAvailable(window))
+            fx.expectBox(WindowNotReadyText(), ".:: :) ::.", QMessageBox::Information);
 }
 
 void TestAnaForm::showActive(TAnaForm& form)
@@ -319,6 +314,7 @@ void TestAnaForm::keyboardInTheBar()
     QCOMPARE(QApplication::focusWidget(), form.BarMenu->Items(TAnaForm::Raporlar).first());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(opened_.last(), QStringLiteral("TPerRapForm"));
+    expectNotReadyNotes(opened_);
 }
 
 // --- opening windows -----------------------------------------------------------
@@ -356,8 +352,10 @@ void TestAnaForm::itemOpensWindow()
     // A window that exists was shown, closed and destroyed; one that does not
     // yet shows the note instead.
     QVERIFY(windows_.first().isNull());
-    const bool noteShown = !script_->shown().isEmpty() && script_->shown().first().text == WindowNotReadyText();
-    QCOMPARE(noteShown, !WindowAvailable(window));
+    if (WindowAvailable(window))
+        QCOMPARE(fx.uncheckedBoxes(), 0);
+    else
+        fx.expectBox(WindowNotReadyText(), ".:: :) ::.", QMessageBox::Information);
     QVERIFY(form.isVisible());
     QVERIFY(DM->TeknikDB->Connected());
 }
@@ -409,6 +407,7 @@ void TestAnaForm::resultListOnlyThroughCtrlN()
     }
     QCOMPARE(opened_.size(), 10);
     QVERIFY(!opened_.contains(QStringLiteral("TSonucForm")));
+    expectNotReadyNotes(opened_);
     // The main window is active again once the last window has closed.
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_N, Qt::ControlModifier);
@@ -443,11 +442,9 @@ void TestAnaForm::windowNotReadyShowsNote()
     OpenWindow(QStringLiteral("TOlmayanForm"), nullptr);
     QCOMPARE(opened_, QStringList{QStringLiteral("TOlmayanForm")});
     QVERIFY(windows_.first().isNull());
-    QCOMPARE(script_->shown().size(), 1);
-    const Msg::Shown& box = script_->shown().first();
-    QCOMPARE(box.text, QStringLiteral("Bu bölüm henüz hazırlanıyor."));
-    QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    QCOMPARE(fx.boxes().shown().constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    fx.expectBox("Bu bölüm henüz hazırlanıyor.", ".:: :) ::.", QMessageBox::Information);
 }
 
 void TestAnaForm::reopeningStartsAfresh()
@@ -581,14 +578,11 @@ int runUntilQuit(const std::function<void()>& step)
     return rc;
 }
 
-void checkCloseQuestion(const Msg::Script& script)
+void checkCloseQuestion(Fixture& fx)
 {
-    QCOMPARE(script.shown().size(), 1);
-    const Msg::Shown& box = script.shown().first();
-    QCOMPARE(box.text, kCloseQuestion);
-    QCOMPARE(box.caption, QStringLiteral(".::?::."));
-    QCOMPARE(box.icon, QMessageBox::Question);
-    QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    QCOMPARE(fx.boxes().shown().constLast().buttons, QMessageBox::Yes | QMessageBox::No);
+    fx.expectBox(kCloseQuestion, ".::?::.", QMessageBox::Question);
 }
 
 } // namespace
@@ -603,9 +597,9 @@ void TestAnaForm::closeNoKeepsRunning()
     QFETCH(int, way);
     TAnaForm form;
     showActive(form);
-    script_->answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     closeBy(form, way);
-    checkCloseQuestion(*script_);
+    checkCloseQuestion(fx);
     QVERIFY(form.isVisible());
     QVERIFY(DM->TeknikDB->Connected());
     QVERIFY(!IniFile(SettingsFilePath()).sectionExists(TAnaForm::PlacementSection()));
@@ -633,13 +627,13 @@ void TestAnaForm::closeYesSavesDisconnectsAndEnds()
     DM->CariKodQR->SetSQL(QStringLiteral("INSERT INTO SORUN (SORUN) VALUES ('EKRAN YOK')"));
     DM->CariKodQR->ExecSQL();
 
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     QCOMPARE(runUntilQuit([&form, way] { closeBy(form, way); }), 0);
 
-    checkCloseQuestion(*script_);
+    checkCloseQuestion(fx);
     QVERIFY(!form.isVisible());
     QVERIFY(!DM->TeknikDB->Connected());
-    QCOMPARE(db_->scalar(QStringLiteral("SELECT COUNT(*) FROM SORUN WHERE SORUN = 'EKRAN YOK'")).toInt(), 1);
+    QCOMPARE(fx.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SORUN WHERE SORUN = 'EKRAN YOK'")).toInt(), 1);
 
     IniFile ini(SettingsFilePath());
     const QString section = TAnaForm::PlacementSection();
@@ -660,13 +654,14 @@ void TestAnaForm::firstTimeMaximisedThenStoredPlacement()
         form.showNormal();
         form.setGeometry(90, 80, 640, 480);
         QTRY_COMPARE(form.geometry(), QRect(90, 80, 640, 480));
-        script_->answer(QMessageBox::Yes);
+        fx.answer(QMessageBox::Yes);
         QCOMPARE(runUntilQuit([&form] { form.close(); }), 0);
+        checkCloseQuestion(fx);
         QVERIFY(!form.isVisible());
     }
     QVERIFY(QFile::exists(SettingsFilePath()));
     // Afterwards it opens where it was left, not maximised.
-    dm_ = db_->connect();
+    fx.reconnect();
     TAnaForm again;
     showActive(again);
     QVERIFY(!again.isMaximized());
@@ -701,11 +696,9 @@ void TestAnaForm::makerLinks()
     QVERIFY(opened_.isEmpty());
     QVERIFY(form.isVisible());
     // A system that cannot open the address says so; otherwise nothing is shown.
-    QCOMPARE(script_->shown().size(), opens ? 0 : 1);
-    if (!opens) {
-        QCOMPARE(script_->shown().first().icon, QMessageBox::Warning);
-        QVERIFY(script_->shown().first().text.contains(url.toString()));
-    }
+    QCOMPARE(fx.uncheckedBoxes(), opens ? 0 : 1);
+    if (!opens)
+        fx.expectBox("\"" + url.toString() + "\" açılamadı.", ".:: ! ::.", QMessageBox::Warning);
 }
 
 void TestAnaForm::aboutBoxFromItem()
@@ -752,7 +745,7 @@ void TestAnaForm::aboutBoxLinksAndClose()
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(6, link->height() / 2));
     QCOMPARE(urls_, QList<QUrl>{url});
     QVERIFY(about.isVisible());
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QTest::mouseClick(about.KapatBtn, Qt::LeftButton);
     QVERIFY(!about.isVisible());
 }

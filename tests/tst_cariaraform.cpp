@@ -9,12 +9,11 @@
 #include "common/core/win1254.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "modal.h"
-#include "testdb.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -54,15 +53,10 @@ class TestCariAraForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({
+        fx.setUp({
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K05', 'ZEYNEP', 'KAYA', '02125320011')",
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K01', 'AHMET', 'YILMAZ', '05321112233')",
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K03', 'AYŞE', 'DEMİR', '05441234567')",
@@ -71,19 +65,9 @@ private slots:
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K06', 'ÇAĞRI', 'ŞAHİN', '02161111111')",
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K07', 'O''NEIL', 'D''ARCY', '05001110000')",
         });
-        dm_ = db_->connect();
-        // A box no test asked for is recorded here instead of blocking.
-        unexpected_ = std::make_unique<Msg::Script>();
         ChosenCustomerId = "eski";
     }
-    void cleanup()
-    {
-        const QString boxes = unexpected_->shown().isEmpty() ? QString() : unexpected_->shown().first().text;
-        unexpected_.reset();
-        dm_.reset();
-        db_.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes));
-    }
+    void cleanup() { fx.tearDown(); }
 
     void opensWithEveryCustomerByName();
     void beginsWithPositionsWithoutNarrowing();
@@ -102,10 +86,7 @@ private slots:
     void databaseErrorIsReportedAndWindowStays();
 
 private:
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> unexpected_;
+    Fixture fx;
 };
 
 void TestCariAraForm::opensWithEveryCustomerByName()
@@ -130,8 +111,8 @@ void TestCariAraForm::opensWithEveryCustomerByName()
     QCOMPARE(CustomerSearchColumn, QString("ADI"));
     QCOMPARE(Focused(), static_cast<QWidget*>(f.AramaEdit));
 
-    QVERIFY(dm_->CariQR->Active());
-    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
+    QVERIFY(fx.dm()->CariQR->Active());
+    QCOMPARE(fx.dm()->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
     QCOMPARE(f.DBGrid1->model()->rowCount(), 7);
     const QStringList names = column("ADI");
     QCOMPARE(names.first(), QString("AHMET"));
@@ -141,20 +122,20 @@ void TestCariAraForm::opensWithEveryCustomerByName()
     QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("K01"));
     QCOMPARE(f.DBGrid1->model()->index(0, 1).data().toString(), QString("AHMET"));
     f.close();
-    QVERIFY(!dm_->CariQR->Active());
+    QVERIFY(!fx.dm()->CariQR->Active());
 }
 
 void TestCariAraForm::beginsWithPositionsWithoutNarrowing()
 {
     TCariAraForm f;
     ShowActive(f);
-    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    QSignalSpy reread(fx.dm()->CariQR, &TDataSet::RowsReset);
     TypeText("a");
     QCOMPARE(current("ADI"), QString("AHMET"));
     TypeText("y");
     QCOMPARE(f.AramaEdit->text(), QString("AY"));
     QCOMPARE(current("ADI"), QString("AYŞE"));
-    QCOMPARE(f.DBGrid1->currentIndex().row(), dm_->CariQR->RecNo() - 1);
+    QCOMPARE(f.DBGrid1->currentIndex().row(), fx.dm()->CariQR->RecNo() - 1);
     PressKey(Qt::Key_Backspace);
     TypeText("l");
     QCOMPARE(current("ADI"), QString("ALİ"));
@@ -166,8 +147,8 @@ void TestCariAraForm::beginsWithPositionsWithoutNarrowing()
     TypeText("ça");
     QCOMPARE(current("ADI"), QString("ÇAĞRI"));
     // No statement ran and no row was read again.
-    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
-    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(fx.dm()->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY ADI"));
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
     QCOMPARE(reread.count(), 0);
 }
 
@@ -177,12 +158,11 @@ void TestCariAraForm::beginsWithNoMatchStays()
     ShowActive(f);
     TypeText("ay");
     QCOMPARE(current("ADI"), QString("AYŞE"));
-    Msg::Script script;
     TypeText("x");
     QCOMPARE(current("ADI"), QString("AYŞE"));
     TypeText("'");
     QCOMPARE(current("ADI"), QString("AYŞE"));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()
@@ -192,9 +172,9 @@ void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()
     PressKey(Qt::Key_F6);
     TypeText("a");
     // Names holding A: AHMET, AHU, ALİ, AYŞE, ÇAĞRI, in no set order.
-    QCOMPARE(dm_->CariQR->RecordCount(), 5);
-    const QString narrowed = dm_->CariQR->SQL();
-    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 5);
+    const QString narrowed = fx.dm()->CariQR->SQL();
+    QSignalSpy reread(fx.dm()->CariQR, &TDataSet::RowsReset);
     PressKey(Qt::Key_F5);
     PressKey(Qt::Key_A, Qt::ControlModifier);
     TypeText("z");
@@ -207,12 +187,12 @@ void TestCariAraForm::beginsWithAfterContainsWalksTheNarrowedList()
     PressKey(Qt::Key_A, Qt::ControlModifier);
     TypeText("ay");
     QCOMPARE(current("ADI"), QString("AYŞE"));
-    QCOMPARE(dm_->CariQR->SQL(), narrowed);
-    QCOMPARE(dm_->CariQR->RecordCount(), 5);
+    QCOMPARE(fx.dm()->CariQR->SQL(), narrowed);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 5);
     QCOMPARE(reread.count(), 0);
     // Only an empty text brings the whole list back.
     f.AramaEdit->clear();
-    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
     TypeText("zey");
     QCOMPARE(current("ADI"), QString("ZEYNEP"));
 }
@@ -249,14 +229,13 @@ void TestCariAraForm::containsNarrows()
     QFETCH(QStringList, codes);
     TCariAraForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(criterionKey);
     QCOMPARE(CustomerSearchColumn, field);
     PressKey(Qt::Key_F6);
     QCOMPARE(f.SekilRG->checkedId(), 1);
     TypeText(typed);
-    QVERIFY2(script.shown().isEmpty(), qPrintable(script.shown().value(0).text));
-    QVERIFY(dm_->CariQR->SQL().startsWith("Select * From CARI WHERE " + field + " LIKE '%"));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QVERIFY(fx.dm()->CariQR->SQL().startsWith("Select * From CARI WHERE " + field + " LIKE '%"));
     QStringList got = column("CARI_KODU");
     got.sort();
     QCOMPARE(got, codes);
@@ -270,25 +249,25 @@ void TestCariAraForm::emptyTextRestoresEveryCustomer()
     PressKey(Qt::Key_F2);
     PressKey(Qt::Key_F6);
     TypeText("ka");
-    QCOMPARE(dm_->CariQR->RecordCount(), 1);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 1);
     PressKey(Qt::Key_Backspace);
-    QCOMPARE(dm_->CariQR->RecordCount(), 3); // KAYA, ÇELİK, ÖZTÜRK
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 3); // KAYA, ÇELİK, ÖZTÜRK
     PressKey(Qt::Key_Backspace);
     QCOMPARE(f.AramaEdit->text(), QString());
-    QCOMPARE(dm_->CariQR->RecordCount(), 7);
-    QCOMPARE(dm_->CariQR->SQL(), QString("Select * From CARI order by SOYADI"));
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
+    QCOMPARE(fx.dm()->CariQR->SQL(), QString("Select * From CARI order by SOYADI"));
     QVERIFY(byteOrdered(column("SOYADI")));
-    QCOMPARE(dm_->CariQR->RecNo(), 1);
+    QCOMPARE(fx.dm()->CariQR->RecNo(), 1);
 
     // In begins-with mode over the whole list, emptying returns to the first
     // customer without reading the rows again.
     PressKey(Qt::Key_F5);
     TypeText("y");
     QCOMPARE(current("SOYADI"), QString("YILMAZ"));
-    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    QSignalSpy reread(fx.dm()->CariQR, &TDataSet::RowsReset);
     PressKey(Qt::Key_Backspace);
-    QCOMPARE(dm_->CariQR->RecNo(), 1);
-    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(fx.dm()->CariQR->RecNo(), 1);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
     QCOMPARE(reread.count(), 0);
 }
 
@@ -298,18 +277,18 @@ void TestCariAraForm::criterionKeyReordersAndKeepsText()
     ShowActive(f);
     PressKey(Qt::Key_F6);
     TypeText("ah");
-    QCOMPARE(dm_->CariQR->RecordCount(), 2);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 2);
     PressKey(Qt::Key_F3);
     QCOMPARE(f.KistasRG->checkedId(), 2);
     QCOMPARE(CustomerSearchColumn, QString("CARI_KODU"));
-    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY CARI_KODU"));
+    QCOMPARE(fx.dm()->CariQR->SQL(), QString("SELECT * FROM CARI ORDER BY CARI_KODU"));
     QCOMPARE(column("CARI_KODU"), QStringList({"K01", "K02", "K03", "K04", "K05", "K06", "K07"}));
     QCOMPARE(f.AramaEdit->text(), QString("AH"));
     // A click on an item is a criterion change too.
     f.KistasRG->button(3)->click();
     QCOMPARE(CustomerSearchColumn, QString("TELEFON"));
     QVERIFY(byteOrdered(column("TELEFON")));
-    QCOMPARE(dm_->CariQR->RecordCount(), 7);
+    QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
 }
 
 void TestCariAraForm::modeKeysRunNothing()
@@ -317,7 +296,7 @@ void TestCariAraForm::modeKeysRunNothing()
     TCariAraForm f;
     ShowActive(f);
     TypeText("ze");
-    QSignalSpy reread(dm_->CariQR, &TDataSet::RowsReset);
+    QSignalSpy reread(fx.dm()->CariQR, &TDataSet::RowsReset);
     PressKey(Qt::Key_F6);
     QCOMPARE(f.SekilRG->checkedId(), 1);
     QCOMPARE(reread.count(), 0);
@@ -368,16 +347,16 @@ void TestCariAraForm::chooseHandsBackCurrent()
     } else if (how == "button") {
         f.SecBtn->click();
     } else {
-        const QModelIndex idx = f.DBGrid1->model()->index(dm_->CariQR->RecNo() - 1, 1);
+        const QModelIndex idx = f.DBGrid1->model()->index(fx.dm()->CariQR->RecNo() - 1, 1);
         const QPoint p = f.DBGrid1->visualRect(idx).center();
         QTest::mouseClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, p);
         QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, p);
     }
     QCOMPARE(ChosenCustomerId, id);
-    QCOMPARE(db_->scalar("SELECT ADI FROM CARI WHERE OTOMATIK = " + id).toString(), QString("ALİ"));
+    QCOMPARE(fx.db().scalar("SELECT ADI FROM CARI WHERE OTOMATIK = " + id).toString(), QString("ALİ"));
     QVERIFY(!f.isVisible());
     QCOMPARE(f.result(), int(QDialog::Accepted));
-    QVERIFY(!dm_->CariQR->Active());
+    QVERIFY(!fx.dm()->CariQR->Active());
 }
 
 void TestCariAraForm::leavingWithoutChoiceHandsBackNothing_data()
@@ -398,7 +377,7 @@ void TestCariAraForm::leavingWithoutChoiceHandsBackNothing()
     if (how == "empty") {
         PressKey(Qt::Key_F6);
         TypeText("qq");
-        QCOMPARE(dm_->CariQR->RecordCount(), 0);
+        QCOMPARE(fx.dm()->CariQR->RecordCount(), 0);
         PressKey(Qt::Key_Return);
     } else if (how == "esc") {
         PressKey(Qt::Key_Escape);
@@ -409,7 +388,7 @@ void TestCariAraForm::leavingWithoutChoiceHandsBackNothing()
     }
     QCOMPARE(ChosenCustomerId, QString());
     QVERIFY(!f.isVisible());
-    QVERIFY(!dm_->CariQR->Active());
+    QVERIFY(!fx.dm()->CariQR->Active());
 }
 
 void TestCariAraForm::databaseErrorIsReportedAndWindowStays()
@@ -417,12 +396,10 @@ void TestCariAraForm::databaseErrorIsReportedAndWindowStays()
     TCariAraForm f;
     ShowActive(f);
     // The connection gone: the next statement fails.
-    Msg::Script script;
-    dm_->TeknikDB->Close();
+    fx.dm()->TeknikDB->Close();
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(script.shown()[0].caption, ApplicationTitle());
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    fx.expectBox(fx.boxes().shown().constLast().text, ApplicationTitle(), QMessageBox::Critical);
     QVERIFY(f.isVisible());
     PressKey(Qt::Key_Escape);
     QVERIFY(!f.isVisible());

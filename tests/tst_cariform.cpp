@@ -5,13 +5,12 @@
 #include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
 #include "modal.h"
-#include "testdb.h"
 
 #include <QLCDNumber>
 #include <QLabel>
@@ -40,32 +39,17 @@ class TestCariForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
-                   "VALUES ('A1', 'VELİ', 'KARA', '05321234567', 'ÇARŞI CAD. 5', 12)",
-                   "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
-                   "VALUES ('B1', 'ALİ', 'ŞEN', '02121112233', 'MERKEZ', 3)"});
-        dm_ = db_->connect();
-        // A box no test asked for is recorded here instead of blocking.
-        unexpected_ = std::make_unique<Msg::Script>();
+        fx.setUp({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
+                  "VALUES ('A1', 'VELİ', 'KARA', '05321234567', 'ÇARŞI CAD. 5', 12)",
+                  "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI) "
+                  "VALUES ('B1', 'ALİ', 'ŞEN', '02121112233', 'MERKEZ', 3)"});
         NewCustomerRequest.clear();
         ChosenCustomerId.clear();
     }
-    void cleanup()
-    {
-        const QString boxes = unexpected_->shown().isEmpty() ? QString() : unexpected_->shown().first().text;
-        unexpected_.reset();
-        dm_.reset();
-        db_.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes));
-    }
+    void cleanup() { fx.tearDown(); }
 
     void opensBrowsingOnFirstCustomer();
     void presetCodeFromRequest();
@@ -84,10 +68,7 @@ private slots:
     void escDuringNewCustomerClosesWithoutSaving();
 
 private:
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> unexpected_;
+    Fixture fx;
 };
 
 void TestCariForm::opensBrowsingOnFirstCustomer()
@@ -122,7 +103,7 @@ void TestCariForm::opensBrowsingOnFirstCustomer()
     QCOMPARE(f.SoyadiEdit->maxLength(), 30);
     QCOMPARE(f.TelefonEdit->maxLength(), 15);
     f.close();
-    QVERIFY(!dm_->CariTb->Active());
+    QVERIFY(!fx.dm()->CariTb->Active());
 }
 
 void TestCariForm::presetCodeFromRequest()
@@ -131,7 +112,7 @@ void TestCariForm::presetCodeFromRequest()
     TCariForm f;
     ShowActive(f);
     QVERIFY(NewCustomerRequest.isEmpty());
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     QVERIFY(editingButtons(f));
     QCOMPARE(f.KodEdit->text(), QString("34ABC"));
     QCOMPARE(f.AdiEdit->text(), QString());
@@ -140,17 +121,17 @@ void TestCariForm::presetCodeFromRequest()
     PressKey(Qt::Key_Return);
     TypeText("yeni müşteri");
     PressKey(Qt::Key_F2);
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
     QVERIFY(browsingButtons(f));
-    QCOMPARE(db_->scalar("SELECT ADI FROM CARI WHERE CARI_KODU = '34ABC'").toString(), QString("YENİ MÜŞTERİ"));
+    QCOMPARE(fx.db().scalar("SELECT ADI FROM CARI WHERE CARI_KODU = '34ABC'").toString(), QString("YENİ MÜŞTERİ"));
     // Both new columns that the calls keep are left unset.
-    QVERIFY(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
-    QVERIFY(db_->scalar("SELECT SON_TARIH FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
+    QVERIFY(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
+    QVERIFY(fx.db().scalar("SELECT SON_TARIH FROM CARI WHERE CARI_KODU = '34ABC'").isNull());
     f.close();
     // The request served one showing only.
     TCariForm again;
     ShowActive(again);
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
 }
 
 void TestCariForm::requestWithoutCode()
@@ -159,12 +140,12 @@ void TestCariForm::requestWithoutCode()
     TCariForm f;
     ShowActive(f);
     QVERIFY(NewCustomerRequest.isEmpty());
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     QCOMPARE(f.KodEdit->text(), QString());
     QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
     // The code is typed freely in a new customer.
     TypeText("servis9");
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     QCOMPARE(f.KodEdit->text(), QString("SERVİS9"));
 }
 
@@ -172,26 +153,22 @@ void TestCariForm::emptyCodeWarning()
 {
     TCariForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
     PressKey(Qt::Key_Return);
     TypeText("kodsuz");
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Cari Kodunu Boş Bırakamazsınız.."));
-    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    fx.expectBox("Cari Kodunu Boş Bırakamazsınız..", ".::!::.", QMessageBox::Warning);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     QCOMPARE(f.AdiEdit->text(), QString("KODSUZ"));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
 }
 
 void TestCariForm::failedSaveKeepsEditing()
 {
     TCariForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("a1");
     PressKey(Qt::Key_Return);
@@ -199,28 +176,26 @@ void TestCariForm::failedSaveKeepsEditing()
     PressKey(Qt::Key_Return);
     TypeText("kişi");
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Kayıt Hatası..\r\nBu Cari Kodu Daha Önce Tanımlanmış olabilir.."));
-    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    fx.expectBox("Kayıt Hatası..\r\nBu Cari Kodu Daha Önce Tanımlanmış olabilir..", ".::!::.", QMessageBox::Warning);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     QVERIFY(editingButtons(f));
     QCOMPARE(f.KodEdit->text(), QString("A1"));
     QCOMPARE(f.AdiEdit->text(), QString("İKİNCİ"));
     QCOMPARE(f.SoyadiEdit->text(), QString("KİŞİ"));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
 
     // Corrected, the same customer saves.
     f.KodEdit->setFocus();
     PressKey(Qt::Key_A, Qt::ControlModifier);
     TypeText("a2");
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT SOYADI FROM CARI WHERE CARI_KODU = 'A2'").toString(), QString("KİŞİ"));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT SOYADI FROM CARI WHERE CARI_KODU = 'A2'").toString(), QString("KİŞİ"));
     // The refused insert was never committed: only the two old customers and
     // the new one exist for others.
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 3);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 3);
 }
 
 void TestCariForm::emptyAddressStoredAsBlank_data()
@@ -244,8 +219,8 @@ void TestCariForm::emptyAddressStoredAsBlank()
     f.AdresMemo->setFocus();
     TypeText(typed);
     PressKey(Qt::Key_F2);
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT CAST(ADRES AS VARCHAR(100)) FROM CARI WHERE CARI_KODU = 'C9'").toString(), stored);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT CAST(ADRES AS VARCHAR(100)) FROM CARI WHERE CARI_KODU = 'C9'").toString(), stored);
 }
 
 void TestCariForm::codeOfSavedCustomerStays()
@@ -257,21 +232,21 @@ void TestCariForm::codeOfSavedCustomerStays()
     f.AdiEdit->setFocus();
     PressKey(Qt::Key_End);
     TypeText("can");
-    QCOMPARE(dm_->CariTb->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Edit);
     QCOMPARE(f.AdiEdit->text(), QString("ALİCAN"));
     f.KodEdit->setFocus();
     PressKey(Qt::Key_End);
     TypeText("7");
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
     QVERIFY(browsingButtons(f));
     QCOMPARE(f.KodEdit->text(), QString("B1"));
     QCOMPARE(f.AdiEdit->text(), QString("ALİ"));
     // Deleting a character from a browsing customer's code does not stay either.
     PressKey(Qt::Key_Backspace);
     QCOMPARE(f.KodEdit->text(), QString("B1"));
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
 }
 
 void TestCariForm::enterMovesOnExceptInAddress()
@@ -300,8 +275,8 @@ void TestCariForm::pagingOnlyWhileBrowsing()
     TypeText("x");
     PressKey(Qt::Key_PageDown);
     QCOMPARE(f.AdiEdit->text(), QString("ALİX"));
-    QCOMPARE(dm_->CariTb->RecNo(), 1);
-    QCOMPARE(dm_->CariTb->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->CariTb->RecNo(), 1);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Edit);
     PressKey(Qt::Key_F2);
     PressKey(Qt::Key_PageDown);
     QCOMPARE(f.KodEdit->text(), QString("A1"));
@@ -330,8 +305,8 @@ void TestCariForm::searchMakesChosenCurrent()
     f.TelefonEdit->setFocus();
     // A customer saved at another workstation after the card opened; with
     // the change events unheard, only the search's own refresh brings it.
-    dm_->MesajAl->unregisterEvents();
-    db_->exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N1', 'YENİ GELEN')"});
+    fx.dm()->MesajAl->unregisterEvents();
+    fx.db().exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N1', 'YENİ GELEN')"});
     bool searched = false;
     OnModal<TCariAraForm>(&f, [&](TCariAraForm*) {
         searched = true;
@@ -348,8 +323,8 @@ void TestCariForm::searchMakesChosenCurrent()
     // The card takes the keyboard back, in its code input.
     QTRY_VERIFY(f.isActiveWindow());
     QTRY_COMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
-    QCOMPARE(dm_->CariTb->State(), DSState::Browse);
-    QVERIFY(dm_->CariTb->Active());
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QVERIFY(fx.dm()->CariTb->Active());
 }
 
 void TestCariForm::searchKeyDoesNothingWhileEditing()
@@ -364,36 +339,34 @@ void TestCariForm::searchKeyDoesNothingWhileEditing()
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_F11);
     QVERIFY(!f.AraBtn->isEnabled());
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
     f.AdiEdit->setFocus();
     TypeText("ad");
     PressKey(Qt::Key_F11);
     QTest::qWait(50);
     QVERIFY(!searched);
     QCOMPARE(f.AdiEdit->text(), QString("AD"));
-    QCOMPARE(dm_->CariTb->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Insert);
 }
 
 void TestCariForm::deleteTouchesOnlyTheCustomer()
 {
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B1', 'ALİ', '01.02.2024', '3')",
-               "INSERT INTO TEKNIK (CARI_KODU, ADI) VALUES ('B1', 'ALİ')"});
+    fx.db().exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B1', 'ALİ', '01.02.2024', '3')",
+                  "INSERT INTO TEKNIK (CARI_KODU, ADI) VALUES ('B1', 'ALİ')"});
     TCariForm f;
     ShowActive(f);
-    Msg::Script script;
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_F3);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?"));
-    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
-    script.answer(QMessageBox::Yes);
+    fx.expectBox("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_F3);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1'").toInt(), 0);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'B1'").toInt(), 1);
+    fx.expectBox("Bu Cari Kartını Silmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI WHERE CARI_KODU = 'B1'").toInt(), 0);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'B1' AND ADI = 'ALİ'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'B1'").toInt(), 1);
     QCOMPARE(f.KodEdit->text(), QString("A1"));
 }
 
@@ -401,14 +374,13 @@ void TestCariForm::escDuringNewCustomerClosesWithoutSaving()
 {
     TCariForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("z9");
     PressKey(Qt::Key_Escape);
     QVERIFY(!f.isVisible());
-    QVERIFY(script.shown().isEmpty());
-    QVERIFY(!dm_->CariTb->Active());
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QVERIFY(!fx.dm()->CariTb->Active());
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM CARI").toInt(), 2);
 }
 
 QTEST_MAIN(TestCariForm)

@@ -6,9 +6,9 @@
 #include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/carikodform.h"
@@ -70,15 +70,10 @@ class TestCariKodForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({
+        fx.setUp({
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('A1', 'ALİ', 'YILMAZ', '05321234567')",
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('C3', 'CEM', 'KAYA', '02120000000')",
             "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('O''1', 'OSMAN', 'O''NEIL', '1')",
@@ -90,19 +85,9 @@ private slots:
             "INSERT INTO TEKNIK (CARI_KODU, ADI, FORM_NO) VALUES ('A1', 'ALİ', 2)",
             "INSERT INTO TEKNIK (CARI_KODU, ADI, FORM_NO) VALUES ('C3', 'CEM', 3)",
         });
-        dm_ = db_->connect();
-        // A box no test asked for is recorded here instead of blocking.
-        unexpected_ = std::make_unique<Msg::Script>();
         ChosenCustomerId.clear();
     }
-    void cleanup()
-    {
-        const QString boxes = unexpected_->shown().isEmpty() ? QString() : unexpected_->shown().first().text;
-        unexpected_.reset();
-        dm_.reset();
-        db_.reset();
-        QVERIFY2(boxes.isEmpty(), qPrintable("unexpected message: " + boxes));
-    }
+    void cleanup() { fx.tearDown(); }
 
     void opensWithFocusInCode();
     void changeRewritesEverythingAndCommits_data();
@@ -116,10 +101,7 @@ private slots:
     void escDoesNothingAndCloseChangesNothing();
 
 private:
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> unexpected_;
+    Fixture fx;
 };
 
 void TestCariKodForm::opensWithFocusInCode()
@@ -178,15 +160,14 @@ void TestCariKodForm::changeRewritesEverythingAndCommits()
     QFETCH(QString, oldCode);
     QFETCH(QString, newCode);
     QFETCH(bool, byKeys);
-    const Codes before = committed(*db_, oldCode);
+    const Codes before = committed(fx.db(), oldCode);
     QCOMPARE(before.cari, 1);
-    const int otherServis = db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'C3'").toInt();
-    const int otherTeknik = db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'C3'").toInt();
+    const int otherServis = fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'C3'").toInt();
+    const int otherTeknik = fx.db().scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'C3'").toInt();
 
     TCariKodForm f;
     ShowActive(f);
-    Msg::Script script;
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     TypeText(oldCode);
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
@@ -197,25 +178,21 @@ void TestCariKodForm::changeRewritesEverythingAndCommits()
     else
         f.DegistirBtn->click();
 
-    QTRY_COMPARE(script.shown().size(), 2);
-    QCOMPARE(script.shown()[0].text,
-             oldCode + " olan cari kodunu " + newCode + " olarak değiştirmek istediğinizden emin misiniz ?");
-    QCOMPARE(script.shown()[0].caption, QString(".:: ? ::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
-    QCOMPARE(script.shown()[1].text, QString("Cari kodu başarı ile değiştirildi.."));
-    QCOMPARE(script.shown()[1].caption, QString(".:: :) ::."));
-    QCOMPARE(script.shown()[1].icon, QMessageBox::Information);
+    QTRY_COMPARE(fx.uncheckedBoxes(), 2);
+    fx.expectBox(oldCode + " olan cari kodunu " + newCode + " olarak değiştirmek istediğinizden emin misiniz ?",
+                 ".:: ? ::.", QMessageBox::Question);
+    fx.expectBox("Cari kodu başarı ile değiştirildi..", ".:: :) ::.", QMessageBox::Information);
     QVERIFY(!f.isVisible());
-    QVERIFY(!dm_->CariQR->Active());
+    QVERIFY(!fx.dm()->CariQR->Active());
 
     // Committed by the change itself: another attachment sees it now.
-    QCOMPARE(committed(*db_, newCode), before);
-    QCOMPARE(committed(*db_, oldCode), (Codes{0, 0, 0}));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'C3'").toInt(), otherServis);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'C3'").toInt(), otherTeknik);
+    QCOMPARE(committed(fx.db(), newCode), before);
+    QCOMPARE(committed(fx.db(), oldCode), (Codes{0, 0, 0}));
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE CARI_KODU = 'C3'").toInt(), otherServis);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM TEKNIK WHERE CARI_KODU = 'C3'").toInt(), otherTeknik);
     // Nothing but the code changed.
-    QCOMPARE(db_->scalar("SELECT MIN(ADI) FROM SERVIS WHERE CARI_KODU = " + QuotedStr(newCode)).toString(),
-             db_->scalar("SELECT ADI FROM CARI WHERE CARI_KODU = " + QuotedStr(newCode)).toString());
+    QCOMPARE(fx.db().scalar("SELECT MIN(ADI) FROM SERVIS WHERE CARI_KODU = " + QuotedStr(newCode)).toString(),
+             fx.db().scalar("SELECT ADI FROM CARI WHERE CARI_KODU = " + QuotedStr(newCode)).toString());
 }
 
 void TestCariKodForm::refusalsChangeNothing_data()
@@ -264,7 +241,6 @@ void TestCariKodForm::refusalsChangeNothing()
     QFETCH(QString, caption);
     TCariKodForm f;
     ShowActive(f);
-    Msg::Script script;
     if (!oldCode.isEmpty()) {
         TypeText(oldCode);
         PressKey(Qt::Key_Return);
@@ -274,18 +250,17 @@ void TestCariKodForm::refusalsChangeNothing()
         // The code input never left: nothing was looked up.
         f.YeniKodEdit->setText(newCode);
     }
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     if (caption == ".:: ? ::.")
-        script.answer(QMessageBox::No);
+        fx.answer(QMessageBox::No);
     f.DegistirBtn->click();
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, text);
-    QCOMPARE(script.shown()[0].caption, caption);
+    fx.expectBox(text, caption, caption == ".:: ? ::." ? QMessageBox::Question : QMessageBox::Warning);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(f.isVisible());
     QVERIFY(f.BekleLabel->isHidden());
     QCOMPARE(f.YeniKodEdit->text(), newCode);
     QCOMPARE(f.KodEdit->text(), oldCode);
-    QCOMPARE(committed(*db_, "A1"), (Codes{1, 2, 2}));
+    QCOMPARE(committed(fx.db(), "A1"), (Codes{1, 2, 2}));
     QCOMPARE(seenByProgram("A1"), (Codes{1, 2, 2}));
     QCOMPARE(seenByProgram("B2"), (Codes{0, 0, 0}));
 }
@@ -303,19 +278,19 @@ void TestCariKodForm::failureInSecondUpdateUndoesAll()
     // after TEKNIK has been rewritten.
     fb::Connection other;
     fb::ConnectParams p;
-    p.database = db_->path();
+    p.database = fx.db().path();
     other.attach(p);
     fb::Transaction tr(other);
     fb::Statement::executeImmediate(tr, "UPDATE SERVIS SET SORUN = 'KİLİT' WHERE CARI_KODU = 'A1'");
 
-    Msg::Script script;
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     f.DegistirBtn->click();
-    QCOMPARE(script.shown().size(), 2);
-    QCOMPARE(script.shown()[1].icon, QMessageBox::Critical);
-    QCOMPARE(script.shown()[1].caption, ApplicationTitle());
-    QVERIFY2(script.shown()[1].text.contains("update conflicts with concurrent update"),
-             qPrintable(script.shown()[1].text));
+    QCOMPARE(fx.uncheckedBoxes(), 2);
+    fx.expectBox("A1 olan cari kodunu B2 olarak değiştirmek istediğinizden emin misiniz ?", ".:: ? ::.",
+                 QMessageBox::Question);
+    const Msg::Shown failure = fx.boxes().shown().constLast();
+    QVERIFY2(failure.text.contains("update conflicts with concurrent update"), qPrintable(failure.text));
+    fx.expectBox(failure.text, ApplicationTitle(), QMessageBox::Critical);
     QVERIFY(f.isVisible());
     QVERIFY(f.BekleLabel->isHidden());
     QVERIFY(f.CustomerFound());
@@ -324,18 +299,19 @@ void TestCariKodForm::failureInSecondUpdateUndoesAll()
     // B2 either, and a later commit cannot carry the rewritten requests.
     QCOMPARE(seenByProgram("B2"), (Codes{0, 0, 0}));
     QCOMPARE(seenByProgram("A1"), (Codes{1, 2, 2}));
-    dm_->TeknikTS->CommitRetaining();
-    QCOMPARE(committed(*db_, "A1"), (Codes{1, 2, 2}));
-    QCOMPARE(committed(*db_, "B2"), (Codes{0, 0, 0}));
+    fx.dm()->TeknikTS->CommitRetaining();
+    QCOMPARE(committed(fx.db(), "A1"), (Codes{1, 2, 2}));
+    QCOMPARE(committed(fx.db(), "B2"), (Codes{0, 0, 0}));
 
     // With the call free again, the same change goes through.
     tr.rollback();
-    script.clear();
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     f.DegistirBtn->click();
-    QCOMPARE(script.shown().size(), 2);
-    QCOMPARE(script.shown()[1].text, QString("Cari kodu başarı ile değiştirildi.."));
-    QCOMPARE(committed(*db_, "B2"), (Codes{1, 2, 2}));
+    QCOMPARE(fx.uncheckedBoxes(), 2);
+    fx.expectBox("A1 olan cari kodunu B2 olarak değiştirmek istediğinizden emin misiniz ?", ".:: ? ::.",
+                 QMessageBox::Question);
+    fx.expectBox("Cari kodu başarı ile değiştirildi..", ".:: :) ::.", QMessageBox::Information);
+    QCOMPARE(committed(fx.db(), "B2"), (Codes{1, 2, 2}));
 }
 
 void TestCariKodForm::unknownCodeWarns()
@@ -346,7 +322,6 @@ void TestCariKodForm::unknownCodeWarns()
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
     QCOMPARE(f.AdiEdit->text(), QString("ALİ"));
-    Msg::Script script;
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.KodEdit));
     PressKey(Qt::Key_End);
@@ -355,10 +330,8 @@ void TestCariKodForm::unknownCodeWarns()
     TypeText("a");
     QCOMPARE(f.KodEdit->text(), QString("A19a"));
     PressKey(Qt::Key_Return);
-    QTRY_COMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Aranan Kodda Cari Bulunamadı..!"));
-    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    QTRY_COMPARE(fx.uncheckedBoxes(), 1);
+    fx.expectBox("Aranan Kodda Cari Bulunamadı..!", ".::!::.", QMessageBox::Warning);
     QVERIFY(!f.CustomerFound());
     QCOMPARE(f.AdiEdit->text(), QString());
     QCOMPARE(f.TelefonEdit->text(), QString());
@@ -369,7 +342,7 @@ void TestCariKodForm::unknownCodeWarns()
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
     QCOMPARE(f.SoyadiEdit->text(), QString("O'NEIL"));
-    QCOMPARE(script.shown().size(), 1);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestCariKodForm::searchFillsCodeAndLooksUp_data()
@@ -392,7 +365,6 @@ void TestCariKodForm::searchFillsCodeAndLooksUp()
     QFETCH(QString, code);
     TCariKodForm f;
     ShowActive(f);
-    Msg::Script script;
     bool searched = false;
     OnModal<TCariAraForm>(&f, [&](TCariAraForm*) {
         searched = true;
@@ -411,17 +383,17 @@ void TestCariKodForm::searchFillsCodeAndLooksUp()
     QCOMPARE(f.KodEdit->text(), code);
     if (code.isEmpty()) {
         QVERIFY(!f.CustomerFound());
-        QVERIFY(script.shown().isEmpty());
+        QCOMPARE(fx.uncheckedBoxes(), 0);
         return;
     }
     QVERIFY(f.CustomerFound());
-    QCOMPARE(dm_->CariQR->FieldByName("CARI_KODU")->AsString(), code);
-    QCOMPARE(f.AdiEdit->text(), db_->scalar("SELECT ADI FROM CARI WHERE CARI_KODU = " + QuotedStr(code)).toString());
+    QCOMPARE(fx.dm()->CariQR->FieldByName("CARI_KODU")->AsString(), code);
+    QCOMPARE(f.AdiEdit->text(), fx.db().scalar("SELECT ADI FROM CARI WHERE CARI_KODU = " + QuotedStr(code)).toString());
     QTRY_VERIFY(f.isActiveWindow());
     QTRY_COMPARE(Focused(), static_cast<QWidget*>(f.YeniKodEdit));
     QTest::qWait(20);
     // One look-up, no warning.
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestCariKodForm::escDoesNothingAndCloseChangesNothing()
@@ -432,15 +404,14 @@ void TestCariKodForm::escDoesNothingAndCloseChangesNothing()
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(f.CustomerFound());
     TypeText("B2");
-    Msg::Script script;
     PressKey(Qt::Key_Escape);
     QVERIFY(f.isVisible());
     QCOMPARE(f.YeniKodEdit->text(), QString("B2"));
     f.KapatBtn->click();
     QVERIFY(!f.isVisible());
-    QVERIFY(script.shown().isEmpty());
-    QVERIFY(!dm_->CariQR->Active());
-    QCOMPARE(committed(*db_, "A1"), (Codes{1, 2, 2}));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QVERIFY(!fx.dm()->CariQR->Active());
+    QCOMPARE(committed(fx.db(), "A1"), (Codes{1, 2, 2}));
 }
 
 QTEST_MAIN(TestCariKodForm)

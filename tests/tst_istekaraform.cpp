@@ -6,12 +6,11 @@
 #include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "modal.h"
 #include "requests/istekaraform.h"
-#include "testdb.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -45,30 +44,20 @@ class TestIstekAraForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON, TARIH, GENEL_TOPLAM) "
-                   "VALUES (1, 'K1', 'MEHMET', 'DEMİR', '02161234567', '05.03.2008', 1234.6)",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON, TARIH, GENEL_TOPLAM) "
-                   "VALUES (12, 'AH7', 'AHMET', 'YILMAZ', '05321112233', '06.03.2008', 50)",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON) "
-                   "VALUES (120, 'K2', 'AHU', 'KAYILIK', '05551234567')",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (512, 'D''A', 'JAN', 'D''ARK')",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (7, 'İ1', 'İLKER', 'ŞAHİN')"});
-        dm_ = db_->connect();
+        fx.setUp({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON, TARIH, GENEL_TOPLAM) "
+                  "VALUES (1, 'K1', 'MEHMET', 'DEMİR', '02161234567', '05.03.2008', 1234.6)",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON, TARIH, GENEL_TOPLAM) "
+                  "VALUES (12, 'AH7', 'AHMET', 'YILMAZ', '05321112233', '06.03.2008', 50)",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TELEFON) "
+                  "VALUES (120, 'K2', 'AHU', 'KAYILIK', '05551234567')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (512, 'D''A', 'JAN', 'D''ARK')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (7, 'İ1', 'İLKER', 'ŞAHİN')"});
         ChosenRequestId = "eski";
     }
-    void cleanup()
-    {
-        dm_.reset();
-        db_.reset();
-    }
+    void cleanup() { fx.tearDown(); }
 
     void opensWithEveryRequest();
     void keysSelectCriterionAndManner_data();
@@ -83,14 +72,12 @@ private slots:
     void choosing();
 
 private:
-    int otomatikOf(int formNo) const
+    int otomatikOf(int formNo)
     {
-        return db_->scalar(QString("SELECT OTOMATIK FROM TEKNIK WHERE FORM_NO = %1").arg(formNo)).toInt();
+        return fx.db().scalar(QString("SELECT OTOMATIK FROM TEKNIK WHERE FORM_NO = %1").arg(formNo)).toInt();
     }
 
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
+    Fixture fx;
 };
 
 void TestIstekAraForm::opensWithEveryRequest()
@@ -115,7 +102,7 @@ void TestIstekAraForm::opensWithEveryRequest()
     QCOMPARE(f.SearchColumn(), QString("ADI"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.AramaEdit));
 
-    QCOMPARE(dm_->TeknikQR->SQL(), QString("SELECT * FROM TEKNIK"));
+    QCOMPARE(fx.dm()->TeknikQR->SQL(), QString("SELECT * FROM TEKNIK"));
     QAbstractItemModel* m = f.DBGrid1->model();
     QStringList titles;
     for (int c = 0; c < m->columnCount(); ++c)
@@ -132,7 +119,7 @@ void TestIstekAraForm::opensWithEveryRequest()
     QCOMPARE(m->index(row, 5).data().toString(), QString("1.235 TL"));
 
     f.reject();
-    QVERIFY(!dm_->TeknikQR->Active());
+    QVERIFY(!fx.dm()->TeknikQR->Active());
     QVERIFY(ChosenRequestId.isEmpty());
 }
 
@@ -218,9 +205,9 @@ void TestIstekAraForm::startsWith()
     // The list in a known order, so that "the first match" is defined.
     TIstekAraForm f;
     ShowActive(f);
-    dm_->TeknikQR->Close();
-    dm_->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
-    dm_->TeknikQR->Open();
+    fx.dm()->TeknikQR->Close();
+    fx.dm()->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
+    fx.dm()->TeknikQR->Open();
     PressKey(key);
     QList<int> seen;
     for (QChar c : typed) {
@@ -231,17 +218,17 @@ void TestIstekAraForm::startsWith()
     QCOMPARE(seen, formNoAfterEachKey);
     // Positioning keeps every row and sends no new statement.
     QCOMPARE(f.DBGrid1->model()->rowCount(), 5);
-    QCOMPARE(dm_->TeknikQR->SQL(), QString("SELECT * FROM TEKNIK ORDER BY FORM_NO"));
-    QCOMPARE(f.DBGrid1->currentIndex().row(), dm_->TeknikQR->RecNo() - 1);
+    QCOMPARE(fx.dm()->TeknikQR->SQL(), QString("SELECT * FROM TEKNIK ORDER BY FORM_NO"));
+    QCOMPARE(f.DBGrid1->currentIndex().row(), fx.dm()->TeknikQR->RecNo() - 1);
 }
 
 void TestIstekAraForm::startsWithAfterDeletingAndSwitching()
 {
     TIstekAraForm f;
     ShowActive(f);
-    dm_->TeknikQR->Close();
-    dm_->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
-    dm_->TeknikQR->Open();
+    fx.dm()->TeknikQR->Close();
+    fx.dm()->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
+    fx.dm()->TeknikQR->Open();
     TypeText("ahx");
     QCOMPARE(currentFormNo(), 12);
     PressKey(Qt::Key_Backspace);
@@ -292,12 +279,11 @@ void TestIstekAraForm::containsNarrows()
     QFETCH(QList<int>, listed);
     TIstekAraForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(key);
     PressKey(Qt::Key_F7);
     TypeText(typed);
-    QVERIFY(script.shown().isEmpty());
-    QCOMPARE(dm_->TeknikQR->SQL(), sql);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->TeknikQR->SQL(), sql);
     QCOMPARE(listedFormNos(f), listed);
     // Back to starts-with: the list stays reduced until the text is emptied.
     PressKey(Qt::Key_F6);
@@ -305,7 +291,7 @@ void TestIstekAraForm::containsNarrows()
     for (int i = 0; i < typed.size(); ++i)
         PressKey(Qt::Key_Backspace);
     QCOMPARE(f.AramaEdit->text(), QString());
-    QCOMPARE(dm_->TeknikQR->SQL(), QString("Select * From TEKNIK"));
+    QCOMPARE(fx.dm()->TeknikQR->SQL(), QString("Select * From TEKNIK"));
     QCOMPARE(listedFormNos(f), QList<int>({1, 7, 12, 120, 512}));
 }
 
@@ -313,7 +299,7 @@ void TestIstekAraForm::arrowsMoveTheList()
 {
     TIstekAraForm f;
     ShowActive(f);
-    TDataSet* q = dm_->TeknikQR;
+    TDataSet* q = fx.dm()->TeknikQR;
     QCOMPARE(q->RecNo(), 1);
     PressKey(Qt::Key_Down);
     QCOMPARE(q->RecNo(), 2);
@@ -377,7 +363,7 @@ void TestIstekAraForm::choosing()
         f.close();
     }
     QVERIFY(!f.isVisible());
-    QVERIFY(!dm_->TeknikQR->Active());
+    QVERIFY(!fx.dm()->TeknikQR->Active());
     if (chosenFormNo == 0)
         QCOMPARE(ChosenRequestId, QString());
     else

@@ -9,15 +9,14 @@
 #include "common/report/reportpreview.h"
 #include "common/ui/dbinputs.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "modal.h"
 #include "pdftext.h"
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/sistekform.h"
-#include "testdb.h"
 
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -70,20 +69,14 @@ class TestIstekPrint : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K1', 'AHMET')",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
-                   "VALUES (1024, 'K1', 'AHMET', '9', '1')",
-                   "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
-                   "VALUES (1025, 'K1', 'VELİ', NULL, '16')"});
-        dm_ = db_->connect();
+        fx.setUp({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K1', 'AHMET')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
+                  "VALUES (1024, 'K1', 'AHMET', '9', '1')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, URUN, SERVIS_TANIMI) "
+                  "VALUES (1025, 'K1', 'VELİ', NULL, '16')"});
         QVERIFY(layouts_.isValid());
         SetIstekLayoutDir(layouts_.path());
         QVERIFY(writeFile(layouts_.filePath("Istek.frf"), kMarksLayout));
@@ -97,8 +90,7 @@ private slots:
     {
         OnIstekPrepared = nullptr;
         SetIstekLayoutDir(QString());
-        dm_.reset();
-        db_.reset();
+        fx.tearDown();
     }
 
     void marks_data();
@@ -128,10 +120,8 @@ private:
         command();
     }
 
-    QTemporaryDir settings_;
+    Fixture fx;
     QTemporaryDir layouts_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
     QStringList prepared_;
     QStringList titles_;
     QString previewTitle_;
@@ -211,7 +201,6 @@ void TestIstekPrint::previewPrintsTheShownRequest()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 1);
     QCOMPARE(prepared_[0], QString("FORM 1024 AHMET\nU[X|||X||||]\nS[X|||]"));
@@ -226,7 +215,7 @@ void TestIstekPrint::previewPrintsTheShownRequest()
     preview(f, [&f] { f.OnizlemeItem->trigger(); });
     QCOMPARE(prepared_.size(), 2);
     QCOMPARE(prepared_[1], QString("FORM 1025 VELİ\nU[|||||||]\nS[|||]"));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestIstekPrint::newRequestMarks()
@@ -241,7 +230,7 @@ void TestIstekPrint::newRequestMarks()
     f.UrunCG->Boxes()[0]->click();
     f.UrunCG->Boxes()[3]->click();
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT URUN FROM TEKNIK WHERE FORM_NO = 77").toString(), QString("9"));
+    QCOMPARE(fx.db().scalar("SELECT URUN FROM TEKNIK WHERE FORM_NO = 77").toString(), QString("9"));
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 1);
     QCOMPARE(prepared_[0], QString("FORM 77 AHMET\nU[X|||X||||]\nS[|X|X|]"));
@@ -251,13 +240,12 @@ void TestIstekPrint::onlyWhileBrowsing()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     bool opened = false;
     QObject watch;
     watchReportWindows(&watch, opened);
     f.AdiEdit->setFocus();
     TypeText("X");
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     QVERIFY(!f.YazdirBtn->isEnabled());
     PressKey(Qt::Key_F7);
     f.OnizlemeItem->trigger();
@@ -265,8 +253,8 @@ void TestIstekPrint::onlyWhileBrowsing()
     QTest::qWait(50);
     QVERIFY(!opened);
     QVERIFY(prepared_.isEmpty());
-    QVERIFY(script.shown().isEmpty());
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
 }
 
 void TestIstekPrint::missingLayout_data()
@@ -284,7 +272,6 @@ void TestIstekPrint::missingLayout()
     SetIstekLayoutDir(empty.path());
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     bool opened = false;
     QObject watch;
     watchReportWindows(&watch, opened);
@@ -297,18 +284,15 @@ void TestIstekPrint::missingLayout()
     QTest::qWait(50);
     QVERIFY(!opened);
     QVERIFY(prepared_.isEmpty());
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, "Rapor Dosyası Bulunamıyor..\r\n" + empty.path() + "/Istek.frf");
-    QCOMPARE(script.shown()[0].caption, QString(".:: ! ::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(script.shown()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    QCOMPARE(fx.boxes().shown().constLast().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    fx.expectBox("Rapor Dosyası Bulunamıyor..\r\n" + empty.path() + "/Istek.frf", ".:: ! ::.", QMessageBox::Warning);
 }
 
 void TestIstekPrint::designerChangeUsedByNextPreview()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.value(0), QString("FORM 1024 AHMET\nU[X|||X||||]\nS[X|||]"));
 
@@ -331,7 +315,7 @@ void TestIstekPrint::designerChangeUsedByNextPreview()
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 3);
     QCOMPARE(prepared_[2], QString("ÜÇÜNCÜ AHMET"));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestIstekPrint::brokenLayoutReported()
@@ -339,7 +323,6 @@ void TestIstekPrint::brokenLayoutReported()
     QVERIFY(writeFile(IstekLayoutPath(), "<p>{{#frDBDataSet1}}{{FORM_NO}}</p>"));
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     bool opened = false;
     QObject watch;
     OnModal<TReportPreviewForm>(&watch, [&opened](TReportPreviewForm* w) {
@@ -349,11 +332,11 @@ void TestIstekPrint::brokenLayoutReported()
     PressKey(Qt::Key_F7);
     QTest::qWait(50);
     QVERIFY(!opened);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(script.shown()[0].caption, ApplicationTitle());
-    QVERIFY(script.shown()[0].text.contains("frDBDataSet1"));
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    const Msg::Shown failure = fx.boxes().shown().constLast();
+    QVERIFY(failure.text.contains("frDBDataSet1"));
+    fx.expectBox(failure.text, ApplicationTitle(), QMessageBox::Critical);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Browse);
 }
 
 void TestIstekPrint::shippedLayout()
@@ -361,12 +344,11 @@ void TestIstekPrint::shippedLayout()
     // The layout beside the program prints the request's own values and marks.
     SetIstekLayoutDir(QString());
     QVERIFY(QFileInfo::exists(IstekLayoutPath()));
-    db_->exec({"UPDATE TEKNIK SET SOYADI = 'YILMAZ', YURUN1 = 'GÜÇ KAYNAĞI', YMARKA1 = 'CODEGEN', YADET1 = 2, "
-               "YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
-               "WHERE FORM_NO = 1024"});
+    fx.db().exec({"UPDATE TEKNIK SET SOYADI = 'YILMAZ', YURUN1 = 'GÜÇ KAYNAĞI', YMARKA1 = 'CODEGEN', YADET1 = 2, "
+                  "YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
+                  "WHERE FORM_NO = 1024"});
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     preview(f, [] { PressKey(Qt::Key_F7); });
     QCOMPARE(prepared_.size(), 1);
     const QString page = prepared_[0];
@@ -378,22 +360,22 @@ void TestIstekPrint::shippedLayout()
     QVERIFY(page.contains("700,00 + KDV"));
     QVERIFY(page.contains("Parça Bekleniyor"));
     QVERIFY(!page.contains("VELİ"));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestIstekPrint::shippedLayoutReadsEveryPart()
 {
     // The layout beside the program over the request's row and the readable
     // forms of its coded columns, without the window.
-    db_->exec({"UPDATE TEKNIK SET CARI_KODU = 'C100', ADI = 'ŞÜKRÜ', SOYADI = 'IŞIK', TARIH = '05.03.2024', "
-               "SAAT = '14:20', DURUMU = 3, URUN = '9', SERVIS_TANIMI = '6', GETIREN = 'AYŞE IŞIK', "
-               "TESLIM_ALAN = 'MEHMET', ARIZANIN_TANIMI = 'Açılmıyor', YURUN1 = 'Güç Kaynağı', YMARKA1 = 'Codegen', "
-               "YADET1 = 2, YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
-               "WHERE FORM_NO = 1024",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, SERVIS_TANIMI, "
-               "GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', "
-               "'FORM', '01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', 0, 0, 0)"});
-    TIBTable* t = dm_->TeknikTB;
+    fx.db().exec({"UPDATE TEKNIK SET CARI_KODU = 'C100', ADI = 'ŞÜKRÜ', SOYADI = 'IŞIK', TARIH = '05.03.2024', "
+                  "SAAT = '14:20', DURUMU = 3, URUN = '9', SERVIS_TANIMI = '6', GETIREN = 'AYŞE IŞIK', "
+                  "TESLIM_ALAN = 'MEHMET', ARIZANIN_TANIMI = 'Açılmıyor', YURUN1 = 'Güç Kaynağı', YMARKA1 = 'Codegen', "
+                  "YADET1 = 2, YBIRIM1 = 225, YTUTAR1 = 450, SERVIS_UCRETI = 250, GENEL_TOPLAM = 700, SONUC = 2 "
+                  "WHERE FORM_NO = 1024",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUMU, URUN, SERVIS_TANIMI, "
+                  "GETIREN, TESLIM_ALAN, ARIZANIN_TANIMI, SERVIS_UCRETI, GENEL_TOPLAM, SONUC) VALUES (7, 'C1', 'ESKİ', "
+                  "'FORM', '01.03.2024', '09:00', 0, '0', '0', 'X', 'Y', 'yok', 0, 0, 0)"});
+    TIBTable* t = fx.dm()->TeknikTB;
     t->Open();
     QVERIFY(t->Locate("FORM_NO", 1024));
     const int current = t->RecNo();
@@ -438,12 +420,11 @@ void TestIstekPrint::shippedLayoutReadsEveryPart()
 void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
 {
     SetIstekLayoutDir(QString());
-    db_->exec({"UPDATE CARI SET SOYADI = 'YILDIRIM', TELEFON = '05329998877', ADRES = 'BAĞDAT CAD. 12' "
-               "WHERE CARI_KODU = 'K1'",
-               "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')"});
+    fx.db().exec({"UPDATE CARI SET SOYADI = 'YILDIRIM', TELEFON = '05329998877', ADRES = 'BAĞDAT CAD. 12' "
+                  "WHERE CARI_KODU = 'K1'",
+                  "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')"});
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     auto enter = [](int times = 1) {
         for (int i = 0; i < times; ++i)
             PressKey(Qt::Key_Return);
@@ -478,10 +459,11 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
     enter();
     QCOMPARE(f.GenelToplamEdit->text(), QString("775,50"));
     PressKey(Qt::Key_F2);
-    QVERIFY2(script.shown().isEmpty(), script.shown().isEmpty() ? "" : qPrintable(script.shown()[0].text));
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Browse);
     QCOMPARE(
-        db_->scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO = 5001 AND CARI_KODU = 'K1' AND SOYADI = 'YILDIRIM' "
+        fx.db()
+            .scalar("SELECT COUNT(*) FROM TEKNIK WHERE FORM_NO = 5001 AND CARI_KODU = 'K1' AND SOYADI = 'YILDIRIM' "
                     "AND VARGI_DAIRESI_NO = 'KADIKÖY VD 123' AND DURUMU = 0 AND URUN = '9' AND "
                     "SERVIS_TANIMI = '6' AND SONUC = 0 AND DIGER_URUN = 'ÇANTA' AND GETIREN = 'AYŞE IŞIK' "
                     "AND TESLIM_ALAN = 'ZEYNEP' AND ARIZANIN_TANIMI = 'AÇILMIYOR' AND YURUN1 = 'GÜÇ KAYNAĞI' "
@@ -524,7 +506,7 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
                              "ÇANTA", "AÇILMIYOR", "GÜÇ KAYNAĞI", "CODEGEN", "225,00", "450,00", "FAN", "75,50",
                              "250,00", "775,50 + KDV", "Bakılıyor", "AYŞE IŞIK", "ZEYNEP"})
         QVERIFY2(page.contains(QString::fromUtf8(text)), text);
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 QTEST_MAIN(TestIstekPrint)

@@ -5,13 +5,12 @@
 #include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/tanimform.h"
 #include "modal.h"
 #include "peer.h"
-#include "testdb.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,21 +47,9 @@ class TestTanimForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
-    void init()
-    {
-        db_ = std::make_unique<TestDb>();
-        dm_ = db_->connect();
-    }
-    void cleanup()
-    {
-        dm_.reset();
-        db_.reset();
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
+    void init() { fx.setUp(); }
+    void cleanup() { fx.tearDown(); }
 
     void opensBrowsingOnFirstEntry();
     void newSaveCancelByKeys();
@@ -76,14 +63,12 @@ private slots:
     void databaseErrorOnSaveIsReported();
 
 private:
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
+    Fixture fx;
 };
 
 void TestTanimForm::opensBrowsingOnFirstEntry()
 {
-    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEKİ')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')"});
+    fx.db().exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEKİ')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')"});
     TElemanForm f;
     ShowActive(f);
     QCOMPARE(f.TitleBand->text(), QString("Servis Elemanı Tanımlama"));
@@ -99,7 +84,7 @@ void TestTanimForm::opensBrowsingOnFirstEntry()
     f.DBGrid1->selectRow(1);
     QCOMPARE(f.Edit1->text(), QString("ZEKİ"));
     f.close();
-    QVERIFY(!dm_->ElamanTB->Active());
+    QVERIFY(!fx.dm()->ElamanTB->Active());
 }
 
 void TestTanimForm::newSaveCancelByKeys()
@@ -108,9 +93,9 @@ void TestTanimForm::newSaveCancelByKeys()
     ShowActive(f);
     // F2 while browsing does nothing.
     PressKey(Qt::Key_F2);
-    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Browse);
     PressKey(Qt::Key_F1);
-    QCOMPARE(dm_->SorunTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Insert);
     QVERIFY(editingButtons(f));
     QVERIFY(!f.DBGrid1->isEnabled());
     QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
@@ -119,28 +104,26 @@ void TestTanimForm::newSaveCancelByKeys()
     TypeText("yazıcı arızası");
     QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASI"));
     PressKey(Qt::Key_F2, Qt::ControlModifier);
-    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Browse);
     QVERIFY(browsingButtons(f));
-    QCOMPARE(db_->scalar("SELECT SORUN FROM SORUN").toString(), QString("YAZICI ARIZASI"));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SORUN").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT SORUN FROM SORUN").toString(), QString("YAZICI ARIZASI"));
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SORUN").toInt(), 1);
 
     // Typing into the saved entry edits it; F6 asks and Yes drops the change.
-    Msg::Script script;
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     TypeText("x");
-    QCOMPARE(dm_->SorunTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Edit);
     PressKey(Qt::Key_F6);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Yapılan Değişkliklerden Vazgeçmek İstediğinizden Emin misiniz ?"));
-    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
-    QCOMPARE(dm_->SorunTB->State(), DSState::Browse);
+    fx.expectBox("Yapılan Değişkliklerden Vazgeçmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Browse);
     QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASI"));
     // No keeps the change.
     TypeText("y");
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_F6);
-    QCOMPARE(dm_->SorunTB->State(), DSState::Edit);
+    fx.expectBox("Yapılan Değişkliklerden Vazgeçmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Edit);
     QCOMPARE(f.Edit1->text(), QString("YAZICI ARIZASIY"));
 }
 
@@ -168,13 +151,10 @@ void TestTanimForm::emptyInputWarning()
     else
         f = std::make_unique<TSonucForm>();
     ShowActive(*f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, warning);
-    QCOMPARE(script.shown()[0].caption, QString(".::!::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+    fx.expectBox(warning, ".::!::.", QMessageBox::Warning);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(f->Table()->Editing());
     QVERIFY(editingButtons(*f));
     TypeText("a b");
@@ -187,22 +167,22 @@ void TestTanimForm::deleteAsksOnlyWithRows()
 {
     TSonucForm f;
     ShowActive(f);
-    Msg::Script script;
     // "Sil" is enabled on an empty table but asks and does nothing.
     QVERIFY(f.SilBtn->isEnabled());
     PressKey(Qt::Key_F3);
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     PressKey(Qt::Key_F1);
     TypeText("tamam");
     PressKey(Qt::Key_F2);
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_F3);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Bu Sonuc Tanımlamasını Silmek İstediğinizden Emin misiniz ?"));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SONUC").toInt(), 1);
-    script.answer(QMessageBox::Yes);
+    fx.expectBox("Bu Sonuc Tanımlamasını Silmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SONUC").toInt(), 1);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_F3);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SONUC").toInt(), 0);
+    fx.expectBox("Bu Sonuc Tanımlamasını Silmek İstediğinizden Emin misiniz ?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SONUC").toInt(), 0);
     QCOMPARE(f.Edit1->text(), QString());
 }
 
@@ -212,51 +192,50 @@ void TestTanimForm::typingStartsEditingOrNewRow()
     ShowActive(f);
     // On an empty table typing starts a new row; the focus stays.
     TypeText("ışık");
-    QCOMPARE(dm_->ElamanTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->ElamanTB->State(), DSState::Insert);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
     QCOMPARE(f.Edit1->text(), QString("IŞIK"));
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("IŞIK"));
+    QCOMPARE(fx.db().scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("IŞIK"));
     // The input is limited to the column's width.
     PressKey(Qt::Key_F1);
     TypeText(QString(40, 'i'));
     QCOMPARE(f.Edit1->text(), QString(30, QChar(0x130)));
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT MAX(CHAR_LENGTH(ELEMAN)) FROM PERSONEL").toInt(), 30);
+    QCOMPARE(fx.db().scalar("SELECT MAX(CHAR_LENGTH(ELEMAN)) FROM PERSONEL").toInt(), 30);
 }
 
 void TestTanimForm::escDuringNewEntryClosesWithoutSaving()
 {
     TSorunForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("yarım");
     PressKey(Qt::Key_Escape);
     QVERIFY(!f.isVisible());
-    QVERIFY(script.shown().isEmpty());
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SORUN").toInt(), 0);
-    QVERIFY(!dm_->SorunTB->Active());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SORUN").toInt(), 0);
+    QVERIFY(!fx.dm()->SorunTB->Active());
 }
 
 void TestTanimForm::startNewRequest()
 {
-    db_->exec({"INSERT INTO SORUN (SORUN) VALUES ('ESKİ')"});
+    fx.db().exec({"INSERT INTO SORUN (SORUN) VALUES ('ESKİ')"});
     NewProblemRequest = "SERVIS";
     TSorunForm f;
     ShowActive(f);
     QVERIFY(NewProblemRequest.isEmpty());
-    QCOMPARE(dm_->SorunTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->SorunTB->State(), DSState::Insert);
     QCOMPARE(f.Edit1->text(), QString());
     QCOMPARE(Focused(), static_cast<QWidget*>(f.Edit1));
 }
 
 void TestTanimForm::otherProcessChangeAppears()
 {
-    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('MEHMET')"});
+    fx.db().exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('MEHMET')"});
     TElemanForm f;
     ShowActive(f);
-    QVERIFY(Peer::run({"exec", db_->path(), "INSERT INTO PERSONEL (ELEMAN) VALUES ('AYŞE')"}));
+    QVERIFY(Peer::run({"exec", fx.db().path(), "INSERT INTO PERSONEL (ELEMAN) VALUES ('AYŞE')"}));
     QTRY_COMPARE(f.DBGrid1->model()->rowCount(), 2);
     QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("AYŞE"));
     QCOMPARE(f.Edit1->text(), QString("MEHMET"));
@@ -264,32 +243,31 @@ void TestTanimForm::otherProcessChangeAppears()
 
 void TestTanimForm::databaseErrorOnSaveIsReported()
 {
-    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')"});
+    fx.db().exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')"});
     TElemanForm f;
     ShowActive(f);
     // Another workstation holds the row.
     fb::Connection other;
     fb::ConnectParams p;
-    p.database = db_->path();
+    p.database = fx.db().path();
     other.attach(p);
     fb::Transaction tr(other);
     fb::Statement::executeImmediate(tr, "UPDATE PERSONEL SET ELEMAN = 'VELİ'");
-    Msg::Script script;
     // The input arrives with its text selected, as Windows inputs do.
     QCOMPARE(f.Edit1->selectedText(), QString("ALİ"));
     PressKey(Qt::Key_End);
     TypeText("x");
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(script.shown()[0].caption, QString("Bemara Teknik Servis Takibi"));
-    QVERIFY(script.shown()[0].text.contains("update conflicts with concurrent update"));
-    QVERIFY(script.shown()[0].text.endsWith('.'));
-    QCOMPARE(dm_->ElamanTB->State(), DSState::Edit);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    const Msg::Shown failure = fx.boxes().shown().constLast();
+    QVERIFY(failure.text.contains("update conflicts with concurrent update"));
+    QVERIFY(failure.text.endsWith('.'));
+    fx.expectBox(failure.text, "Bemara Teknik Servis Takibi", QMessageBox::Critical);
+    QCOMPARE(fx.dm()->ElamanTB->State(), DSState::Edit);
     QCOMPARE(f.Edit1->text(), QString("ALİX"));
     tr.rollback();
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("ALİX"));
+    QCOMPARE(fx.db().scalar("SELECT ELEMAN FROM PERSONEL").toString(), QString("ALİX"));
 }
 
 QTEST_MAIN(TestTanimForm)
