@@ -2,6 +2,7 @@
 
 #include "common/core/serverini.h"
 #include "common/core/utils.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
@@ -27,14 +28,6 @@
 namespace {
 
 const QString kBackupSuffix = QStringLiteral("gbk");
-
-QLabel* formLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 // A file-name input: the name is shown, never typed; the button inside it
 // opens the dialog that chooses it.
@@ -106,14 +99,14 @@ TYedekForm::TYedekForm(QWidget* parent) : QDialog(parent), ProgramDir(DataDir())
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(10);
-    VeriLabel = formLabel(QStringLiteral("VeriLabel"), QStringLiteral("&Veritabanı Dosyası"), body);
+    const TFormBuilder fb(body);
+    VeriLabel = fb.Caption(QStringLiteral("&Veritabanı Dosyası"), QStringLiteral("VeriLabel"));
     VeriEdit = fileNameEdit(QStringLiteral("VeriEdit"), &VeriBtn, body);
     VeriLabel->setBuddy(VeriEdit);
-    BLabel = formLabel(QStringLiteral("BLabel"), QStringLiteral("Yedek &Dosyası"), body);
+    BLabel = fb.Caption(QStringLiteral("Yedek &Dosyası"), QStringLiteral("BLabel"));
     BEdit = fileNameEdit(QStringLiteral("BEdit"), &BBtn, body);
     BLabel->setBuddy(BEdit);
-    DurumLabel = formLabel(QStringLiteral("DurumLabel"), QStringLiteral("Durum : "), body);
-    DurumLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    DurumLabel = fb.Caption(QStringLiteral("Durum : "), QStringLiteral("DurumLabel"), Qt::AlignRight | Qt::AlignTop);
     DurumL = new QLabel(body);
     DurumL->setObjectName(QStringLiteral("DurumL"));
     DurumL->setWordWrap(true);
@@ -298,7 +291,7 @@ void TYedekForm::YedekBTNClick()
         return;
     if (ReadServerIni(QDir(ProgramDir).filePath(QStringLiteral("Server.ini"))).client) {
         Msg::Warning(QStringLiteral("Yedekleme İşleminin Server üzerinde yapılması gerekmektedir.."),
-                     QStringLiteral(".::!::."));
+                     Msg::kBangCaptionTight);
         return;
     }
     if (BEdit->text().isEmpty()) {
