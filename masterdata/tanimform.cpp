@@ -2,6 +2,7 @@
 
 #include "common/core/handover.h"
 #include "common/ui/dbcontrols.h"
+#include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 
@@ -25,18 +26,12 @@ RecordFormTexts textsOf(const TanimSettings& s)
 TTanimForm::TTanimForm(const TanimSettings& settings, QWidget* parent)
     : TRecordForm(settings.source, textsOf(settings), parent), settings_(settings)
 {
-    auto* grid = new QGridLayout(Body);
-    grid->setContentsMargins(14, 14, 14, 10);
-    grid->setHorizontalSpacing(8);
-    grid->setVerticalSpacing(10);
-    Label1 = new QLabel(settings.inputLabel, Body);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new TDBEdit(Body);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->Bind(settings.source, settings.field, 30);
+    const TFormBuilder fb(Body, settings.source);
+    QGridLayout* grid = TFormBuilder::Grid(Body, FormSpacing{QMargins(14, 14, 14, 10), 8, 10});
+    Label1 = fb.Caption(settings.inputLabel, QStringLiteral("Label1"));
+    Edit1 = fb.Edit(QStringLiteral("Edit1"), settings.field, 30);
     Label1->setBuddy(Edit1);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
+    TFormBuilder::Row(grid, 0, Label1, Edit1);
     DBGrid1 = new TDBGrid(Body);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->Bind(settings.source, {GridColumn{settings.field, settings.listTitle, 300}});
