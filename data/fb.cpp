@@ -127,6 +127,17 @@ QByteArray buildDpb(const ConnectParams& p)
     dpb.append(static_cast<char>(p.dialect));
     dpb.append(static_cast<char>(isc_dpb_utf8_filename));
     dpb.append(static_cast<char>(0));
+    if (p.forcedWrites >= 0) {
+        dpb.append(static_cast<char>(isc_dpb_force_write));
+        dpb.append(static_cast<char>(1));
+        dpb.append(static_cast<char>(p.forcedWrites ? 1 : 0));
+    }
+    if (p.pageBuffers > 0) {
+        dpb.append(static_cast<char>(isc_dpb_num_buffers));
+        dpb.append(static_cast<char>(4));
+        for (int i = 0; i < 4; ++i)
+            dpb.append(static_cast<char>((p.pageBuffers >> (8 * i)) & 0xff));
+    }
     return dpb;
 }
 
@@ -525,6 +536,22 @@ void Statement::setParams(const QVector<QVariant>& values)
             v.sqldata = data.data();
             v.sqltype = declared | 1;
             continue;
+        }
+        if (declared == SQL_BLOB && v.sqlsubtype == 1 && value.userType() != qMetaTypeId<BlobId>()) {
+            // A text up to the size of a string parameter goes as a string: the
+            // engine makes the blob itself, without three calls of ours.
+            const QByteArray bytes = win1254::encode(value.toString());
+            if (bytes.size() <= 32000) {
+                data.assign(bytes.begin(), bytes.end());
+                if (data.empty())
+                    data.push_back(0);
+                v.sqldata = data.data();
+                v.sqltype = SQL_TEXT | 1;
+                v.sqllen = static_cast<ISC_SHORT>(bytes.size());
+                v.sqlsubtype = 0;
+                v.sqlscale = 0;
+                continue;
+            }
         }
         if (declared == SQL_BLOB) {
             ISC_QUAD quad;

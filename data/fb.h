@@ -56,6 +56,11 @@ struct ConnectParams
     QString password = QStringLiteral("qelvirnot");
     QString charset = QStringLiteral("WIN1254");
     int dialect = 1;
+    // Pages of the attachment's cache; 0: the engine's default.
+    int pageBuffers = 0;
+    // Sets the database's forced writes (every page written through to the
+    // disk at once) for good: 1 on, 0 off, -1 leaves it as it is.
+    int forcedWrites = -1;
 };
 
 class Connection

@@ -9,7 +9,3 @@ class Connection;
 // problems, results, a few hundred customers, calls over recent weeks in
 // every state (some carried over) and workshop requests.
 void FillDemo(fb::Connection& con, unsigned seed = 2008);
-
-// Fills a database with a large synthetic set for measurements: customers,
-// calls spread over the last ten years, and requests.
-void FillSynthetic(fb::Connection& con, int customers, int calls, int requests, unsigned seed = 7);

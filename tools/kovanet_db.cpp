@@ -27,6 +27,7 @@
 #include "data/fb.h"
 #include "demodata.h"
 #include "shopsetup.h"
+#include "synthetic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -253,10 +254,23 @@ int main(int argc, char** argv)
                 create(path);
             QElapsedTimer t;
             t.start();
+            {
+                // A large cache, as the unique keys go in in no order; pages
+                // reach the disk when the engine writes them, not one by one.
+                fb::Connection con;
+                fb::ConnectParams p = params(path);
+                p.pageBuffers = 16384;
+                if (!isRemote(path))
+                    p.forcedWrites = 0;
+                con.attach(p);
+                FillSynthetic(con, {n, m, k});
+                recomputeStatistics(con);
+            }
             fb::Connection con;
-            con.attach(params(path));
-            FillSynthetic(con, n, m, k);
-            recomputeStatistics(con);
+            fb::ConnectParams p = params(path);
+            if (!isRemote(path))
+                p.forcedWrites = 1;
+            con.attach(p);
             out() << n << " müşteri, " << m << " servis, " << k << " istek yüklendi (" << t.elapsed() << " ms)"
                   << Qt::endl;
         } else if (cmd == QLatin1String("stats") && args.size() == 2) {
