@@ -71,10 +71,29 @@ QString RowVersionStep()
     return script;
 }
 
+// Form 3: list orders that end with OTOMATIK, each with a descending twin,
+// and the request search's indexes.
+const char* const kListOrderStep = R"(DROP INDEX CARI_IDX1;
+CREATE INDEX CARI_IDX1 ON CARI (ADI, SOYADI, OTOMATIK);
+DROP INDEX CARI_SOYADI;
+CREATE INDEX CARI_SOYADI ON CARI (SOYADI, OTOMATIK);
+DROP INDEX CARI_TELEFON;
+CREATE INDEX CARI_TELEFON ON CARI (TELEFON, OTOMATIK);
+CREATE INDEX CARI_KODU_SIRA ON CARI (CARI_KODU, OTOMATIK);
+CREATE DESCENDING INDEX CARI_IDX1_TERS ON CARI (ADI, SOYADI, OTOMATIK);
+CREATE DESCENDING INDEX CARI_SOYADI_TERS ON CARI (SOYADI, OTOMATIK);
+CREATE DESCENDING INDEX CARI_TELEFON_TERS ON CARI (TELEFON, OTOMATIK);
+CREATE DESCENDING INDEX CARI_KODU_TERS ON CARI (CARI_KODU, OTOMATIK);
+CREATE DESCENDING INDEX TEKNIK_TERS ON TEKNIK (OTOMATIK);
+CREATE INDEX TEKNIK_ADI ON TEKNIK (ADI);
+CREATE INDEX TEKNIK_SOYADI ON TEKNIK (SOYADI);
+CREATE INDEX TEKNIK_TELEFON ON TEKNIK (TELEFON);
+)";
+
 // Append new steps at the end, each raising the form by one.
 const std::vector<Step>& Steps()
 {
-    static const std::vector<Step> steps = {{2, RowVersionStep()}};
+    static const std::vector<Step> steps = {{2, RowVersionStep()}, {3, QString::fromLatin1(kListOrderStep)}};
     return steps;
 }
 

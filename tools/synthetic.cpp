@@ -23,77 +23,97 @@ namespace {
 
 // Given names by how common they are, the most common first.
 const QStringList kMen = {
-    "MEHMET", "MUSTAFA", "AHMET",   "ALİ",     "HÜSEYİN", "HASAN",   "İBRAHİM", "İSMAİL",  "OSMAN",    "YUSUF",
-    "MURAT",  "ÖMER",    "RAMAZAN", "HALİL",   "SÜLEYMAN", "ABDULLAH", "MAHMUT", "SALİH",  "KEMAL",    "RECEP",
-    "EMRE",   "BURAK",   "FATİH",   "ERKAN",   "SERKAN",  "HAKAN",   "ORHAN",   "EMİN",    "METİN",    "YAŞAR",
-    "AYDIN",  "CEMAL",   "KADİR",   "YILMAZ",  "SERDAR",  "VOLKAN",  "UĞUR",    "GÖKHAN",  "ONUR",     "TOLGA",
-    "OĞUZ",   "CAN",     "MERT",    "ENES",    "YUNUS",   "EMİRHAN", "ARDA",    "BERK",    "CEM",      "ERDEM",
-    "FERHAT", "GÜRKAN",  "HAMZA",   "İLKER",   "KORAY",   "LEVENT",  "NECATİ",  "OKAN",    "RIZA",     "SEDAT",
-    "ŞÜKRÜ",  "TANER",   "TUNCAY",  "UMUT",    "VEDAT",   "YAVUZ",   "ZEKİ",    "BÜLENT",  "CENGİZ",   "DURSUN",
-    "ENGİN",  "FİKRET",  "GÜVEN",   "HİKMET",  "İLHAN",   "KAAN",    "NURİ",    "SELİM",   "SİNAN",    "TARIK",
-    "TURGAY", "ÜMİT",    "YASİN",   "ZAFER",   "ADEM",    "BAYRAM",  "ERCAN",   "ERHAN",   "EROL",     "HAYDAR",
-    "İSA",    "MUHAMMET", "NİHAT",  "SAMET",   "SONER",   "SUAT",    "ŞENOL",   "TAHSİN",  "CAHİT",    "DOĞAN"};
+    "MEHMET", "MUSTAFA",  "AHMET",   "ALİ",    "HÜSEYİN",  "HASAN",    "İBRAHİM", "İSMAİL", "OSMAN",  "YUSUF",
+    "MURAT",  "ÖMER",     "RAMAZAN", "HALİL",  "SÜLEYMAN", "ABDULLAH", "MAHMUT",  "SALİH",  "KEMAL",  "RECEP",
+    "EMRE",   "BURAK",    "FATİH",   "ERKAN",  "SERKAN",   "HAKAN",    "ORHAN",   "EMİN",   "METİN",  "YAŞAR",
+    "AYDIN",  "CEMAL",    "KADİR",   "YILMAZ", "SERDAR",   "VOLKAN",   "UĞUR",    "GÖKHAN", "ONUR",   "TOLGA",
+    "OĞUZ",   "CAN",      "MERT",    "ENES",   "YUNUS",    "EMİRHAN",  "ARDA",    "BERK",   "CEM",    "ERDEM",
+    "FERHAT", "GÜRKAN",   "HAMZA",   "İLKER",  "KORAY",    "LEVENT",   "NECATİ",  "OKAN",   "RIZA",   "SEDAT",
+    "ŞÜKRÜ",  "TANER",    "TUNCAY",  "UMUT",   "VEDAT",    "YAVUZ",    "ZEKİ",    "BÜLENT", "CENGİZ", "DURSUN",
+    "ENGİN",  "FİKRET",   "GÜVEN",   "HİKMET", "İLHAN",    "KAAN",     "NURİ",    "SELİM",  "SİNAN",  "TARIK",
+    "TURGAY", "ÜMİT",     "YASİN",   "ZAFER",  "ADEM",     "BAYRAM",   "ERCAN",   "ERHAN",  "EROL",   "HAYDAR",
+    "İSA",    "MUHAMMET", "NİHAT",   "SAMET",  "SONER",    "SUAT",     "ŞENOL",   "TAHSİN", "CAHİT",  "DOĞAN"};
 const QStringList kWomen = {
-    "FATMA",  "AYŞE",   "EMİNE",  "HATİCE",  "ZEYNEP", "ELİF",    "MERVE",  "ÖZLEM",   "YASEMİN", "HÜLYA",
-    "SULTAN", "ZEHRA",  "ESRA",   "LEYLA",   "KÜBRA",  "DERYA",   "SEVGİ",  "GÜLSÜM",  "MELEK",   "HANİFE",
-    "SEVİM",  "DİLEK",  "ŞERİFE", "BÜŞRA",   "HAVVA",  "FİLİZ",   "SİBEL",  "GAMZE",   "AYNUR",   "NURAY",
-    "ŞEYMA",  "TUBA",   "EBRU",   "PINAR",   "SELİN",  "CEREN",   "DAMLA",  "İREM",    "GİZEM",   "BEYZA",
-    "NAZLI",  "ECE",    "DENİZ",  "SEDA",    "ASLI",   "BURCU",   "ÇAĞLA",  "DUYGU",   "ESİN",    "FERİDE",
-    "GÜLAY",  "HACER",  "İLKNUR", "KADER",   "MELTEM", "NERGİS",  "NİLGÜN", "ÖZGE",    "RUKİYE",  "SEMRA",
-    "SONGÜL", "ŞÜKRAN", "TÜLAY",  "ÜMMÜHAN", "YELİZ",  "YILDIZ",  "ZÜLEYHA", "AYTEN",  "BAHAR",   "CANAN",
-    "DEMET",  "EDA",    "FUNDA",  "GÜLŞEN",  "HANDE",  "İPEK",    "LALE",   "MÜGE",    "NESRİN",  "PERİHAN",
-    "REYHAN", "SEVDA",  "TÜLİN",  "ÜLKÜ",    "YÜKSEL", "ZERRİN",  "NURTEN", "SACİDE",  "GÖNÜL",   "BİRSEN"};
+    "FATMA",  "AYŞE",   "EMİNE",  "HATİCE",  "ZEYNEP", "ELİF",   "MERVE",   "ÖZLEM",  "YASEMİN", "HÜLYA",
+    "SULTAN", "ZEHRA",  "ESRA",   "LEYLA",   "KÜBRA",  "DERYA",  "SEVGİ",   "GÜLSÜM", "MELEK",   "HANİFE",
+    "SEVİM",  "DİLEK",  "ŞERİFE", "BÜŞRA",   "HAVVA",  "FİLİZ",  "SİBEL",   "GAMZE",  "AYNUR",   "NURAY",
+    "ŞEYMA",  "TUBA",   "EBRU",   "PINAR",   "SELİN",  "CEREN",  "DAMLA",   "İREM",   "GİZEM",   "BEYZA",
+    "NAZLI",  "ECE",    "DENİZ",  "SEDA",    "ASLI",   "BURCU",  "ÇAĞLA",   "DUYGU",  "ESİN",    "FERİDE",
+    "GÜLAY",  "HACER",  "İLKNUR", "KADER",   "MELTEM", "NERGİS", "NİLGÜN",  "ÖZGE",   "RUKİYE",  "SEMRA",
+    "SONGÜL", "ŞÜKRAN", "TÜLAY",  "ÜMMÜHAN", "YELİZ",  "YILDIZ", "ZÜLEYHA", "AYTEN",  "BAHAR",   "CANAN",
+    "DEMET",  "EDA",    "FUNDA",  "GÜLŞEN",  "HANDE",  "İPEK",   "LALE",    "MÜGE",   "NESRİN",  "PERİHAN",
+    "REYHAN", "SEVDA",  "TÜLİN",  "ÜLKÜ",    "YÜKSEL", "ZERRİN", "NURTEN",  "SACİDE", "GÖNÜL",   "BİRSEN"};
 const QStringList kSurnames = {
-    "YILMAZ",   "KAYA",     "DEMİR",    "ŞAHİN",    "ÇELİK",     "YILDIZ",   "YILDIRIM", "ÖZTÜRK",   "AYDIN",
-    "ÖZDEMİR",  "ARSLAN",   "DOĞAN",    "KILIÇ",    "ASLAN",     "ÇETİN",    "KARA",     "KOÇ",      "KURT",
-    "ÖZKAN",    "ŞİMŞEK",   "POLAT",    "ÖZCAN",    "KORKMAZ",   "ÇAKIR",    "ERDOĞAN",  "YAVUZ",    "CAN",
-    "ACAR",     "ŞEN",      "AKTAŞ",    "GÜLER",    "YALÇIN",    "GÜNEŞ",    "BOZKURT",  "BULUT",    "KESKİN",
-    "ÜNAL",     "TURAN",    "GÜL",      "ÖZER",     "IŞIK",      "KAPLAN",   "AVCI",     "SARI",     "TEKİN",
-    "TAŞ",      "KÖSE",     "YÜKSEL",   "ATEŞ",     "AKSOY",     "AKIN",     "KARATAŞ",  "ÇİFTÇİ",   "ÖZGÜR",
-    "EROĞLU",   "GÜNDOĞDU", "ERDEM",    "DURMAZ",   "SEVİM",     "UYSAL",    "KAHRAMAN", "BAŞARAN",  "AKBULUT",
-    "TUNÇ",     "ALTUN",    "DEMİRCİ",  "ORHAN",    "ÇOBAN",     "SÖNMEZ",   "GÖK",      "KARAKAYA", "UÇAR",
-    "GÜNAY",    "BİLGİN",   "KARAKUŞ",  "ERTÜRK",   "COŞKUN",    "ÖZBEK",    "DİNÇ",     "TOPAL",    "KARADAĞ",
-    "KARACA",   "METİN",    "AKGÜL",    "ÇALIŞKAN", "TOPRAK",    "DUMAN",    "BAYRAM",   "EKİNCİ",   "KARAKOÇ",
-    "ALKAN",    "YİĞİT",    "KOCA",     "TUNA",     "ERGÜN",     "ÖZTÜRKMEN", "SAĞLAM",  "TEMİZ",    "UZUN",
-    "KOÇAK",    "BAŞ",      "AKAR",     "ALTINTAŞ", "SOYLU",     "ŞAHİNER",  "ERTEKİN",  "GÜLTEKİN", "ÇAM",
-    "BAYRAK",   "DEMİREL",  "ÖZKAYA",   "ARI",      "BEKTAŞ",    "KARAASLAN", "ÇINAR",   "TÜRK",     "AYHAN"};
-const QStringList kFirmRoots = {"ANKA",   "ÇINAR",   "GÜVEN",   "YEŞİL VADİ", "ŞAHİN",  "ÖZGÜR",   "DERİN",
-                                "KARTAL", "İPEK",    "BEREKET", "ATLAS",      "DOĞUŞ",  "EGE",     "KUZEY",
-                                "GÜNEY",  "MARMARA", "TOROS",   "KAYI",       "ALTIN",  "YILDIZ",  "AKDENİZ",
-                                "SEÇKİN", "ÖNDER",   "BAŞKENT", "ANADOLU",    "TUNA",   "ERCİYES", "UMUT",
-                                "BİRLİK", "ÖZKAN",   "ÇAĞDAŞ",  "DENİZ",      "GÜNEŞ",  "ZİRVE",   "ASYA"};
-const QStringList kFirmKinds = {"MUHASEBE",  "ECZANESİ",    "İNŞAAT",     "OTELİ",    "MATBAACILIK", "HUKUK BÜROSU",
-                                "DİŞ KLİNİĞİ", "LOJİSTİK", "TEKSTİL",    "GIDA",     "MOBİLYA",     "OTOMOTİV",
-                                "BİLİŞİM",   "EMLAK",       "KIRTASİYE",  "ELEKTRİK", "TURİZM",      "SİGORTA",
-                                "YAPI MARKET", "PETROL",    "MİMARLIK",   "OPTİK",    "KUYUMCULUK",  "EĞİTİM KURUMU"};
+    "YILMAZ",   "KAYA",    "DEMİR",    "ŞAHİN",     "ÇELİK",    "YILDIZ",    "YILDIRIM", "ÖZTÜRK", "AYDIN",  "ÖZDEMİR",
+    "ARSLAN",   "DOĞAN",   "KILIÇ",    "ASLAN",     "ÇETİN",    "KARA",      "KOÇ",      "KURT",   "ÖZKAN",  "ŞİMŞEK",
+    "POLAT",    "ÖZCAN",   "KORKMAZ",  "ÇAKIR",     "ERDOĞAN",  "YAVUZ",     "CAN",      "ACAR",   "ŞEN",    "AKTAŞ",
+    "GÜLER",    "YALÇIN",  "GÜNEŞ",    "BOZKURT",   "BULUT",    "KESKİN",    "ÜNAL",     "TURAN",  "GÜL",    "ÖZER",
+    "IŞIK",     "KAPLAN",  "AVCI",     "SARI",      "TEKİN",    "TAŞ",       "KÖSE",     "YÜKSEL", "ATEŞ",   "AKSOY",
+    "AKIN",     "KARATAŞ", "ÇİFTÇİ",   "ÖZGÜR",     "EROĞLU",   "GÜNDOĞDU",  "ERDEM",    "DURMAZ", "SEVİM",  "UYSAL",
+    "KAHRAMAN", "BAŞARAN", "AKBULUT",  "TUNÇ",      "ALTUN",    "DEMİRCİ",   "ORHAN",    "ÇOBAN",  "SÖNMEZ", "GÖK",
+    "KARAKAYA", "UÇAR",    "GÜNAY",    "BİLGİN",    "KARAKUŞ",  "ERTÜRK",    "COŞKUN",   "ÖZBEK",  "DİNÇ",   "TOPAL",
+    "KARADAĞ",  "KARACA",  "METİN",    "AKGÜL",     "ÇALIŞKAN", "TOPRAK",    "DUMAN",    "BAYRAM", "EKİNCİ", "KARAKOÇ",
+    "ALKAN",    "YİĞİT",   "KOCA",     "TUNA",      "ERGÜN",    "ÖZTÜRKMEN", "SAĞLAM",   "TEMİZ",  "UZUN",   "KOÇAK",
+    "BAŞ",      "AKAR",    "ALTINTAŞ", "SOYLU",     "ŞAHİNER",  "ERTEKİN",   "GÜLTEKİN", "ÇAM",    "BAYRAK", "DEMİREL",
+    "ÖZKAYA",   "ARI",     "BEKTAŞ",   "KARAASLAN", "ÇINAR",    "TÜRK",      "AYHAN"};
+const QStringList kFirmRoots = {"ANKA",   "ÇINAR",   "GÜVEN",   "YEŞİL VADİ", "ŞAHİN", "ÖZGÜR",   "DERİN",
+                                "KARTAL", "İPEK",    "BEREKET", "ATLAS",      "DOĞUŞ", "EGE",     "KUZEY",
+                                "GÜNEY",  "MARMARA", "TOROS",   "KAYI",       "ALTIN", "YILDIZ",  "AKDENİZ",
+                                "SEÇKİN", "ÖNDER",   "BAŞKENT", "ANADOLU",    "TUNA",  "ERCİYES", "UMUT",
+                                "BİRLİK", "ÖZKAN",   "ÇAĞDAŞ",  "DENİZ",      "GÜNEŞ", "ZİRVE",   "ASYA"};
+const QStringList kFirmKinds = {"MUHASEBE",    "ECZANESİ", "İNŞAAT",    "OTELİ",    "MATBAACILIK", "HUKUK BÜROSU",
+                                "DİŞ KLİNİĞİ", "LOJİSTİK", "TEKSTİL",   "GIDA",     "MOBİLYA",     "OTOMOTİV",
+                                "BİLİŞİM",     "EMLAK",    "KIRTASİYE", "ELEKTRİK", "TURİZM",      "SİGORTA",
+                                "YAPI MARKET", "PETROL",   "MİMARLIK",  "OPTİK",    "KUYUMCULUK",  "EĞİTİM KURUMU"};
 const QStringList kFirmForms = {"LTD. ŞTİ.", "A.Ş.", "TİC.", "", "VE TİC. LTD. ŞTİ."};
-const QStringList kStreets = {"ATATÜRK BULVARI", "CUMHURİYET CAD.", "İSTİKLAL CAD.", "GÜLER SOK.",  "ÇANKAYA CAD.",
-                              "MİTHATPAŞA CAD.", "ŞEHİT ADİL CAD.", "İNÖNÜ CAD.",    "GAZİ MUSTAFA KEMAL BULVARI",
-                              "KAVAKLIDERE SOK.", "TUNALI HİLMİ CAD.", "ESKİŞEHİR YOLU", "BAĞDAT CAD.", "LALE SOK.",
-                              "MENEKŞE SOK.",    "FATİH CAD.",      "YUNUS EMRE CAD."};
-const QStringList kTowns = {"KIZILAY / ANKARA",   "ÇANKAYA / ANKARA",     "KEÇİÖREN / ANKARA", "YENİMAHALLE / ANKARA",
-                            "ETİMESGUT / ANKARA", "SİNCAN / ANKARA",      "MAMAK / ANKARA",    "ALTINDAĞ / ANKARA",
-                            "GÖLBAŞI / ANKARA",   "PURSAKLAR / ANKARA",   "POLATLI / ANKARA",  "ÇUBUK / ANKARA"};
-const QStringList kStaff = {"AHMET YILMAZ", "MEHMET KAYA",  "AYŞE DEMİR",   "MUSTAFA ÇELİK", "EMRE ŞAHİN",  "ZEYNEP ÖZTÜRK",
-                            "CAN AKSOY",    "BURAK KILIÇ",  "SELİN ARSLAN", "KEMAL DOĞAN",   "HAKAN TURAN", "ELİF YÜKSEL"};
-const QStringList kProblems = {"BİLGİSAYAR AÇILMIYOR",     "YAZICI ARIZASI",        "İNTERNET BAĞLANTISI YOK",
-                               "VİRÜS TEMİZLİĞİ",          "FORMAT VE KURULUM",     "AĞ KURULUMU",
-                               "MONİTÖR GÖRÜNTÜ VERMİYOR", "KLAVYE / FARE ARIZASI", "PROGRAM KURULUMU",
-                               "VERİ KURTARMA",            "YAVAŞ ÇALIŞIYOR",       "UPS ARIZASI",
-                               "E-POSTA AYARLARI",         "KAMERA SİSTEMİ",        "SUNUCU BAKIMI"};
+const QStringList kStreets = {"ATATÜRK BULVARI",  "CUMHURİYET CAD.",   "İSTİKLAL CAD.",
+                              "GÜLER SOK.",       "ÇANKAYA CAD.",      "MİTHATPAŞA CAD.",
+                              "ŞEHİT ADİL CAD.",  "İNÖNÜ CAD.",        "GAZİ MUSTAFA KEMAL BULVARI",
+                              "KAVAKLIDERE SOK.", "TUNALI HİLMİ CAD.", "ESKİŞEHİR YOLU",
+                              "BAĞDAT CAD.",      "LALE SOK.",         "MENEKŞE SOK.",
+                              "FATİH CAD.",       "YUNUS EMRE CAD."};
+const QStringList kTowns = {"KIZILAY / ANKARA",   "ÇANKAYA / ANKARA",   "KEÇİÖREN / ANKARA", "YENİMAHALLE / ANKARA",
+                            "ETİMESGUT / ANKARA", "SİNCAN / ANKARA",    "MAMAK / ANKARA",    "ALTINDAĞ / ANKARA",
+                            "GÖLBAŞI / ANKARA",   "PURSAKLAR / ANKARA", "POLATLI / ANKARA",  "ÇUBUK / ANKARA"};
+const QStringList kStaff = {"AHMET YILMAZ", "MEHMET KAYA",   "AYŞE DEMİR",  "MUSTAFA ÇELİK",
+                            "EMRE ŞAHİN",   "ZEYNEP ÖZTÜRK", "CAN AKSOY",   "BURAK KILIÇ",
+                            "SELİN ARSLAN", "KEMAL DOĞAN",   "HAKAN TURAN", "ELİF YÜKSEL"};
+const QStringList kProblems = {"BİLGİSAYAR AÇILMIYOR",
+                               "YAZICI ARIZASI",
+                               "İNTERNET BAĞLANTISI YOK",
+                               "VİRÜS TEMİZLİĞİ",
+                               "FORMAT VE KURULUM",
+                               "AĞ KURULUMU",
+                               "MONİTÖR GÖRÜNTÜ VERMİYOR",
+                               "KLAVYE / FARE ARIZASI",
+                               "PROGRAM KURULUMU",
+                               "VERİ KURTARMA",
+                               "YAVAŞ ÇALIŞIYOR",
+                               "UPS ARIZASI",
+                               "E-POSTA AYARLARI",
+                               "KAMERA SİSTEMİ",
+                               "SUNUCU BAKIMI"};
 const QStringList kResults = {"PARÇA DEĞİŞTİ", "YAZILIM GÜNCELLENDİ", "KABLO YENİLENDİ", "FORMAT ATILDI",
                               "AYAR YAPILDI",  "ATÖLYEYE ALINDI",     "TEMİZLİK YAPILDI"};
 const QStringList kNotes = {"MÜŞTERİ ÖĞLEDEN SONRA ARANACAK.", "ADRES TARİFİ İÇİN ARAYINIZ.",
                             "YEDEK PARÇA GÖTÜRÜLECEK.", "GARANTİ BELGESİ İSTENECEK.", "ACİL."};
-const QStringList kFaults = {"CİHAZ AÇILMIYOR, FAN SESİ GELİYOR.", "EKRANDA GÖRÜNTÜ YOK.",
-                             "KAĞIT SIKIŞTIRIYOR, BASKI SOLUK.", "AŞIRI ISINIP KAPANIYOR.",
-                             "ŞARJ OLMUYOR.", "MAVİ EKRAN HATASI VERİYOR.", "SES KARTI ÇALIŞMIYOR.",
+const QStringList kFaults = {"CİHAZ AÇILMIYOR, FAN SESİ GELİYOR.",
+                             "EKRANDA GÖRÜNTÜ YOK.",
+                             "KAĞIT SIKIŞTIRIYOR, BASKI SOLUK.",
+                             "AŞIRI ISINIP KAPANIYOR.",
+                             "ŞARJ OLMUYOR.",
+                             "MAVİ EKRAN HATASI VERİYOR.",
+                             "SES KARTI ÇALIŞMIYOR.",
                              "AKÜ DEĞİŞİMİ İSTENİYOR."};
-const QStringList kWorks = {"GÜÇ KAYNAĞI DEĞİŞTİRİLDİ, TEMİZLİK YAPILDI.", "ANAKART ONARILDI.",
-                            "İŞLETİM SİSTEMİ YENİDEN KURULDU.", "TONER VE DRAM DEĞİŞTİRİLDİ.",
-                            "TERMAL MACUN YENİLENDİ, FAN DEĞİŞTİ.", "AKÜ DEĞİŞTİRİLDİ."};
-const QStringList kParts = {"GÜÇ KAYNAĞI 450W", "8 GB DDR4 BELLEK", "240 GB SSD", "KLAVYE", "TONER",
-                            "AKÜ 12V 7AH",      "FAN",              "DATA KABLOSU", "ŞARJ ADAPTÖRÜ"};
+const QStringList kWorks = {"GÜÇ KAYNAĞI DEĞİŞTİRİLDİ, TEMİZLİK YAPILDI.",
+                            "ANAKART ONARILDI.",
+                            "İŞLETİM SİSTEMİ YENİDEN KURULDU.",
+                            "TONER VE DRAM DEĞİŞTİRİLDİ.",
+                            "TERMAL MACUN YENİLENDİ, FAN DEĞİŞTİ.",
+                            "AKÜ DEĞİŞTİRİLDİ."};
+const QStringList kParts = {
+    "GÜÇ KAYNAĞI 450W", "8 GB DDR4 BELLEK", "240 GB SSD", "KLAVYE", "TONER", "AKÜ 12V 7AH", "FAN",
+    "DATA KABLOSU",     "ŞARJ ADAPTÖRÜ"};
 const QStringList kBrands = {"KINGSTON", "SAMSUNG", "HP", "LOGITECH", "INFORM", "CORSAIR", "CANON", "LENOVO"};
 const QStringList kMobileOperators = {"501", "505", "506", "507", "530", "531", "532", "533", "534", "535",
                                       "536", "537", "538", "539", "541", "542", "543", "544", "545", "546",
@@ -220,10 +240,7 @@ public:
 
     // A customer for a call or a request: a few customers call often, most
     // seldom.
-    int pickCaller(Rand& r) const
-    {
-        return std::min(count_ - 1, static_cast<int>(count_ * std::pow(r.real(), 1.7)));
-    }
+    int pickCaller(Rand& r) const { return std::min(count_ - 1, static_cast<int>(count_ * std::pow(r.real(), 1.7))); }
     int count() const { return count_; }
 
 private:
@@ -321,10 +338,7 @@ public:
                       << Qt::endl;
         }
     }
-    void finish()
-    {
-        tr_->commit();
-    }
+    void finish() { tr_->commit(); }
     int written() const { return written_; }
 
 private:
@@ -378,7 +392,8 @@ void setIndexes(fb::Connection& con, const QStringList& names, bool active)
     for (const QString& n : names) {
         fb::Transaction tr(con);
         fb::Statement::executeImmediate(
-            tr, QStringLiteral("ALTER INDEX %1 %2").arg(n, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+            tr,
+            QStringLiteral("ALTER INDEX %1 %2").arg(n, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
         tr.commit();
     }
 }
@@ -393,8 +408,9 @@ void setTriggers(fb::Connection& con, bool active)
 {
     fb::Transaction tr(con);
     for (const QString& t : kLoadTriggers)
-        fb::Statement::executeImmediate(
-            tr, QStringLiteral("ALTER TRIGGER %1 %2").arg(t, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+        fb::Statement::executeImmediate(tr,
+                                        QStringLiteral("ALTER TRIGGER %1 %2")
+                                            .arg(t, active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
     tr.commit();
 }
 
@@ -430,15 +446,15 @@ QString staffFor(Rand& r)
 
 // ------------------------------------------------------------------ calls
 
-const QStringList kCallColumns = {"DEGISIM_NO", "OTOMATIK", "CARI_ID",   "CARI_KODU",      "ADI",          "SOYADI",
-                                  "TELEFON",  "ADRES",     "SERVIS_SAYSIS",  "SORUN",        "SAAT",
-                                  "SONUC",    "ACIKLAMA",  "TARIH",          "KAYIT_ZAMANI", "DURUM",
-                                  "SERVIS_ELAMANI", "DEVIR_TARIHI", "SON_TARIH", "SERVIS_EKLEYEN"};
+const QStringList kCallColumns = {"DEGISIM_NO", "OTOMATIK",       "CARI_ID",      "CARI_KODU",     "ADI",
+                                  "SOYADI",     "TELEFON",        "ADRES",        "SERVIS_SAYSIS", "SORUN",
+                                  "SAAT",       "SONUC",          "ACIKLAMA",     "TARIH",         "KAYIT_ZAMANI",
+                                  "DURUM",      "SERVIS_ELAMANI", "DEVIR_TARIHI", "SON_TARIH",     "SERVIS_EKLEYEN"};
 
 struct CallHistory
 {
-    std::vector<int> count;    // calls entered so far, per customer
-    std::vector<qint64> last;  // Julian day of the latest one, 0 for none
+    std::vector<int> count;   // calls entered so far, per customer
+    std::vector<qint64> last; // Julian day of the latest one, 0 for none
 };
 
 QString stateCode(codes::CallState s)
@@ -459,7 +475,7 @@ void writeCalls(fb::Connection& con, const Customers& customers, int total, Call
     int id = base;
     int written = 0;
     auto put = [&](int cust, const Customer& c, int countBefore, qint64 lastBefore, const QDate& day, CallState state,
-                    const QVariant& carriedTo) {
+                   const QVariant& carriedTo) {
         const int hour = r.between(9, 17);
         const QString problem = r.pick(kProblems);
         QVariant result;
@@ -468,11 +484,26 @@ void writeCalls(fb::Connection& con, const Customers& customers, int total, Call
         else if (state == CallState::Olumsuz)
             result = QStringLiteral("MÜŞTERİ ADRESTE YOKTU");
         const QDate entered = day.addDays(-r.between(0, 2));
-        w.write({stamps.next(), ++id, cust + 1, c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname), c.tel,
-                 c.address, countBefore, problem, QStringLiteral("%1:%2").arg(twoDigits(hour), r.chance(0.5) ? "00" : "30"),
-                 result, r.chance(0.25) ? QVariant(r.pick(kNotes)) : QVariant(), at(day),
-                 at(entered, r.between(8, 18), r.between(0, 59)), stateCode(state), staffFor(r), carriedTo,
-                 lastBefore ? at(QDate::fromJulianDay(lastBefore)) : kEmptyDate, r.pick(kStaff)});
+        w.write({stamps.next(),
+                 ++id,
+                 cust + 1,
+                 c.code,
+                 c.name,
+                 c.surname.isEmpty() ? QVariant() : QVariant(c.surname),
+                 c.tel,
+                 c.address,
+                 countBefore,
+                 problem,
+                 QStringLiteral("%1:%2").arg(twoDigits(hour), r.chance(0.5) ? "00" : "30"),
+                 result,
+                 r.chance(0.25) ? QVariant(r.pick(kNotes)) : QVariant(),
+                 at(day),
+                 at(entered, r.between(8, 18), r.between(0, 59)),
+                 stateCode(state),
+                 staffFor(r),
+                 carriedTo,
+                 lastBefore ? at(QDate::fromJulianDay(lastBefore)) : kEmptyDate,
+                 r.pick(kStaff)});
         ++written;
     };
     int target = 0;
@@ -490,16 +521,20 @@ void writeCalls(fb::Connection& con, const Customers& customers, int total, Call
             if (age < 0) {
                 state = CallState::Bekliyor;
             } else if (age == 0) {
-                state = r.chance(0.5) ? CallState::Bekliyor
-                                      : static_cast<CallState>(r.between(3, 5));
+                state = r.chance(0.5) ? CallState::Bekliyor : static_cast<CallState>(r.between(3, 5));
             } else if (age < 7) {
                 const int p = r.between(0, 99);
-                state = p < 60 ? CallState::Tamam : p < 70 ? CallState::Olumsuz : p < 78 ? CallState::Iptal
-                        : p < 88 ? CallState::Servisde : CallState::Bekliyor;
+                state = p < 60   ? CallState::Tamam
+                        : p < 70 ? CallState::Olumsuz
+                        : p < 78 ? CallState::Iptal
+                        : p < 88 ? CallState::Servisde
+                                 : CallState::Bekliyor;
             } else {
                 const int p = r.between(0, 99);
-                state = p < 80 ? CallState::Tamam : p < 88 ? CallState::Olumsuz : p < 94 ? CallState::Iptal
-                                                                                : CallState::Devredildi;
+                state = p < 80   ? CallState::Tamam
+                        : p < 88 ? CallState::Olumsuz
+                        : p < 94 ? CallState::Iptal
+                                 : CallState::Devredildi;
             }
             history.count[cust] = countBefore + 1;
             history.last[cust] = std::max(lastBefore, day.toJulianDay());
@@ -524,15 +559,27 @@ void writeCalls(fb::Connection& con, const Customers& customers, int total, Call
 
 QStringList requestColumns()
 {
-    QStringList c = {"DEGISIM_NO", "OTOMATIK",        "CARI_ID", "FORM_NO",     "CARI_KODU",     "ADI",
-                     "SOYADI",          "TELEFON", "ADRES",       "VARGI_DAIRESI_NO", "TARIH",
-                     "SAAT",            "DURUMU",  "URUN",        "DIGER_URUN",    "GETIREN",
-                     "TESLIM_ALAN",     "SERVIS_TANIMI", "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI"};
+    QStringList c = {"DEGISIM_NO",      "OTOMATIK",
+                     "CARI_ID",         "FORM_NO",
+                     "CARI_KODU",       "ADI",
+                     "SOYADI",          "TELEFON",
+                     "ADRES",           "VARGI_DAIRESI_NO",
+                     "TARIH",           "SAAT",
+                     "DURUMU",          "URUN",
+                     "DIGER_URUN",      "GETIREN",
+                     "TESLIM_ALAN",     "SERVIS_TANIMI",
+                     "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI"};
     for (const char* k : {"YURUN", "YMARKA", "YADET", "YBIRIM", "YTUTAR"})
         for (int i = 1; i <= 5; ++i)
             c << QStringLiteral("%1%2").arg(QLatin1String(k)).arg(i);
-    c << "SERVIS_UCRETI" << "GENEL_TOPLAM" << "SONUC" << "TESLIM_EDEN" << "TESLIM_TARIHI" << "KARGO"
-      << "KARGO_TARIHI" << "KARGO_FATURA_NO";
+    c << "SERVIS_UCRETI"
+      << "GENEL_TOPLAM"
+      << "SONUC"
+      << "TESLIM_EDEN"
+      << "TESLIM_TARIHI"
+      << "KARGO"
+      << "KARGO_TARIHI"
+      << "KARGO_FATURA_NO";
     return c;
 }
 
@@ -553,15 +600,15 @@ void writeRequests(fb::Connection& con, const Customers& customers, int total, S
             const int cust = customers.pickCaller(r);
             const Customer c = customers.make(cust);
             // Recent requests are still in the workshop; older ones went back.
-            const int result = age < 30 ? r.between(0, 5) : (r.chance(0.9) ? codes::kRequestHandedBack : r.between(1, 5));
+            const int result =
+                age < 30 ? r.between(0, 5) : (r.chance(0.9) ? codes::kRequestHandedBack : r.between(1, 5));
             QVector<QVariant> v;
             v << stamps.next() << ++id << cust + 1 << ++formNo << c.code << c.name
               << (c.surname.isEmpty() ? QVariant() : QVariant(c.surname)) << c.tel << c.address
               << (c.surname.isEmpty() && r.chance(0.7)
                       ? QVariant(QStringLiteral("ÇANKAYA V.D. / %1").arg(r.between(1000000, 9999999)))
                       : QVariant())
-              << at(day)
-              << QStringLiteral("%1:%2").arg(twoDigits(r.between(9, 18)), twoDigits(r.between(0, 59)))
+              << at(day) << QStringLiteral("%1:%2").arg(twoDigits(r.between(9, 18)), twoDigits(r.between(0, 59)))
               << r.between(0, 3) << QString::number(r.between(1, 255))
               << (r.chance(0.2) ? QVariant(QStringLiteral("ÇANTA, ŞARJ ALETİ")) : QVariant())
               << (c.surname.isEmpty() ? men.pick(r) + QLatin1Char(' ') + surnames.pick(r)
@@ -589,7 +636,8 @@ void writeRequests(fb::Connection& con, const Customers& customers, int total, S
             else
                 v << QVariant() << QVariant();
             if (r.chance(0.08))
-                v << QStringLiteral("YURTİÇİ KARGO") << at(day.addDays(2)) << QString::number(r.between(100000, 999999));
+                v << QStringLiteral("YURTİÇİ KARGO") << at(day.addDays(2))
+                  << QString::number(r.between(100000, 999999));
             else
                 v << QVariant() << QVariant() << QVariant();
             w.write(v);
@@ -659,13 +707,14 @@ void FillLarge(fb::Connection& con, const SyntheticCounts& counts, unsigned seed
         out() << "servis: " << counts.calls << " (" << clock.elapsed() / 1000 << " s)" << Qt::endl;
     }
     if (counts.customers > 0) {
-        Writer w(con, QStringLiteral("CARI"),
-                 {"DEGISIM_NO", "OTOMATIK", "CARI_KODU", "ADI", "SOYADI", "TELEFON", "ADRES", "SERVIS_SAYISI", "SON_TARIH"});
+        Writer w(
+            con, QStringLiteral("CARI"),
+            {"DEGISIM_NO", "OTOMATIK", "CARI_KODU", "ADI", "SOYADI", "TELEFON", "ADRES", "SERVIS_SAYISI", "SON_TARIH"});
         for (int i = 0; i < counts.customers; ++i) {
             const Customer c = customers.make(i);
             const qint64 last = history.last[i];
-            w.write({stamps.next(), i + 1, c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname), c.tel, c.address,
-                     history.count[i], last ? at(QDate::fromJulianDay(last)) : kEmptyDate});
+            w.write({stamps.next(), i + 1, c.code, c.name, c.surname.isEmpty() ? QVariant() : QVariant(c.surname),
+                     c.tel, c.address, history.count[i], last ? at(QDate::fromJulianDay(last)) : kEmptyDate});
         }
         w.finish();
         setGenerator(con, QStringLiteral("GEN_CARI_OTOMATIK"), counts.customers);
