@@ -6,7 +6,8 @@
 // same rows in the same run (for the export, the bare read with the three
 // memos of every row), medians in milliseconds; the peak memory at the end.
 //
-//   bench_raporform [REQUESTS]      (default 100000)
+//   bench_raporform [REQUESTS [DATABASE]]      (default 100000; a DATABASE
+//   path is filled when missing and kept, for repeated runs)
 #include "benchutil.h"
 #include "common/ui/placement.h"
 #include "common/ui/reportgridparts.h"
@@ -52,13 +53,14 @@ void Shown(TReportGrid* g)
 void BareReadWithMemos(fb::Transaction& tr)
 {
     fb::Statement st(tr);
-    st.prepare("SELECT * FROM TEKNIK");
+    st.prepare(TRaporForm::SelectStatement());
     st.execute();
     const int n = static_cast<int>(st.columns().size());
     std::vector<int> memos;
     for (int i = 0; i < n; ++i) {
         const QString name = st.columns()[i].name;
-        if (name == "DIGER_URUN" || name == "ARIZANIN_TANIMI" || name == "YAPILAN_ISIN_TANIMI")
+        if (name == QLatin1String("DIGER_URUN") || name == QLatin1String("ARIZANIN_TANIMI") ||
+            name == QLatin1String("YAPILAN_ISIN_TANIMI"))
             memos.push_back(i);
     }
     volatile qsizetype sink = 0;
@@ -97,8 +99,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     SetSettingsDir(dir.path());
-    const QString path = dir.filePath("Kovanet.gdb");
-    if (!MakeSyntheticDatabase(path, 1000, 0, requests))
+    const QString path = args.size() > 2 ? args[2] : dir.filePath("Kovanet.gdb");
+    if (!QFile::exists(path) && !MakeSyntheticDatabase(path, 1000, 0, requests))
         return 1;
 
     TDM dm;
@@ -109,9 +111,26 @@ int main(int argc, char** argv)
     // A steady state: every old version swept before measuring.
     BareRead(tr, "SELECT * FROM TEKNIK");
     const long startKb = StatusKb("VmRSS");
-    auto bare = [&] { BareRead(tr, "SELECT * FROM TEKNIK"); };
+    // The window's own statement, bare.
+    const QString sql = TRaporForm::SelectStatement();
+    auto bare = [&] { BareRead(tr, sql); };
+    auto memory = [](const QString& when) {
+        out << QString("  memory %1: %2 MB resident, peak %3 MB")
+                   .arg(when)
+                   .arg(StatusKb("VmRSS") / 1024.0, 0, 'f', 1)
+                   .arg(StatusKb("VmHWM") / 1024.0, 0, 'f', 1)
+            << Qt::endl;
+    };
 
     out << requests << " requests" << Qt::endl;
+    Step(
+        "read the rows into TeknikQR alone", nullptr,
+        [&] {
+            dm.TeknikQR->SetSQL(sql);
+            dm.TeknikQR->Open();
+            dm.TeknikQR->Close();
+        },
+        bare, "the dataset's share of the opening", 3);
     Step(
         "open the window (read, sorted by Durumu, shown)", nullptr,
         [&] {
@@ -128,6 +147,7 @@ int main(int argc, char** argv)
     f.show();
     TReportGrid* g = f.cxGrid1DBTableView1;
     Shown(g);
+    memory("with the window open");
     const int soyadi = g->ColumnIndex("SOYADI");
     const int adi = g->ColumnIndex("ADI");
     const int sonuc = g->ColumnIndex("SONUC");
@@ -186,6 +206,7 @@ int main(int argc, char** argv)
         bare, "goal: < 300 ms");
     out << "  (" << groups << " groups, " << filtered << " rows through the filter, footer " << g->FooterText(total)
         << ")" << Qt::endl;
+    memory("after arranging");
 
     // The spreadsheet of every request, every column: three memos per row.
     g->ClearFilters();
@@ -196,6 +217,7 @@ int main(int argc, char** argv)
         "export all rows, 18 columns, to .xls", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
     out << "  (file " << QFile(xls).size() / 1024 << " KB)" << Qt::endl;
+    memory("after exporting");
     g->GroupBy(sonuc);
     g->GroupBy(durumu);
     g->SetFilter(total, over);

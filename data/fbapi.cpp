@@ -52,6 +52,7 @@ bool load(QString* error)
             Functions& f = s.functions;
             s.ok = resolve(lib, "fb_interpret", f.fb_interpret, s.error) &&
                    resolve(lib, "isc_attach_database", f.isc_attach_database, s.error) &&
+                   resolve(lib, "isc_blob_info", f.isc_blob_info, s.error) &&
                    resolve(lib, "isc_cancel_blob", f.isc_cancel_blob, s.error) &&
                    resolve(lib, "isc_cancel_events", f.isc_cancel_events, s.error) &&
                    resolve(lib, "isc_close_blob", f.isc_close_blob, s.error) &&

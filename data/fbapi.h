@@ -12,6 +12,7 @@ struct Functions
 {
     decltype(&::fb_interpret) fb_interpret = nullptr;
     decltype(&::isc_attach_database) isc_attach_database = nullptr;
+    decltype(&::isc_blob_info) isc_blob_info = nullptr;
     decltype(&::isc_cancel_blob) isc_cancel_blob = nullptr;
     decltype(&::isc_cancel_events) isc_cancel_events = nullptr;
     decltype(&::isc_close_blob) isc_close_blob = nullptr;

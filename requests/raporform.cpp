@@ -101,6 +101,14 @@ const QList<TRaporForm::ColumnKey>& TRaporForm::ColumnKeys()
     return keys;
 }
 
+QString TRaporForm::SelectStatement()
+{
+    QStringList fields = {QStringLiteral("OTOMATIK")};
+    for (const ColumnKey& k : ColumnKeys())
+        fields.append(k.field);
+    return QStringLiteral("select %1 from TEKNIK").arg(fields.join(QStringLiteral(", ")));
+}
+
 QString TRaporForm::IniPath()
 {
     return QDir(SettingsDir()).filePath(QStringLiteral("Rapor.ini"));
@@ -229,7 +237,7 @@ void TRaporForm::FormShow()
     RestoreColumns(ini);
     Msg::Guard([this] {
         TIBQuery* q = DM->TeknikQR;
-        q->SetSQL(QStringLiteral("select * from TEKNIK"));
+        q->SetSQL(SelectStatement());
         q->Open();
         cxGrid1DBTableView1->BindDataSet(q);
     });

@@ -41,6 +41,10 @@ public:
     static QList<int> StoredOrder(const IniFile& ini);
     // Writes each column's place under its key.
     static void StoreOrder(IniFile& ini, const QList<int>& order);
+    // Every request with the report's columns (and its identity): the other
+    // columns of TEKNIK would only take memory, a third of it at 100,000
+    // requests.
+    static QString SelectStatement();
     // Rapor.ini beside the settings (the program's folder).
     static QString IniPath();
 

@@ -181,7 +181,10 @@ void TestRaporForm::firstOpening()
     for (int c = 0; c < 18; ++c)
         QCOMPARE(TRaporForm::ColumnKeys()[c].key, kKeys[c]);
     // Every request, sorted by "Durumu", no grouping, no filter, the footer shown and empty.
-    QCOMPARE(DM->TeknikQR->SQL(), QString("select * from TEKNIK"));
+    QCOMPARE(DM->TeknikQR->SQL(), QString("select OTOMATIK, FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, DURUMU, URUN, "
+                                          "DIGER_URUN, GETIREN, TESLIM_ALAN, SERVIS_TANIMI, ARIZANIN_TANIMI, "
+                                          "YAPILAN_ISIN_TANIMI, SERVIS_UCRETI, GENEL_TOPLAM, SONUC, TESLIM_EDEN, "
+                                          "TESLIM_TARIHI from TEKNIK"));
     QVERIFY(DM->TeknikQR->Active());
     QCOMPARE(g->Arranger().FilteredCount(), 6);
     QCOMPARE(g->Sort().size(), 1);
@@ -347,12 +350,12 @@ void TestRaporForm::handEditedIni_data()
     QTest::newRow("all hidden") << "[Rapor Grid]\n" +
                                        [] {
                                            QString s;
-                                           for (const QString& k :
+                                           for (const char* k :
                                                 {"FORM_NO", "CARI_KODU", "ADI", "SOYADI", "TARIH", "DURUMU", "URUN",
                                                  "DIGER_URUN", "GETIREN", "TESLIM_ALAN", "SERVIS_TANIMI",
                                                  "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI", "SERVIS_UCRETI",
                                                  "GENEL_TOPLAM", "SONUC", "TESLIM_EDEN", "TESLIM_TARIHI"})
-                                               s += "cxGrid1DBTableView1" + k + ".Visible=False\n";
+                                               s += QString("cxGrid1DBTableView1") + k + ".Visible=False\n";
                                            return s;
                                        }()
                                 << QStringList{"Form No", "Cari Kodu", "Adı", "Soyadı"} << 18;

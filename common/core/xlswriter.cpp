@@ -9,6 +9,7 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -196,12 +200,26 @@ QString dateText(const QDateTime& dt)
                             : dt.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+// The longest line of a text, in characters.
 int displayWidth(const QString& text)
 {
-    int widest = 0;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n')))
-        widest = std::max(widest, int(line.size()));
-    return widest;
+    int widest = 0, line = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            widest = std::max(widest, line);
+            line = 0;
+        } else {
+            ++line;
+        }
+    }
+    return std::max(widest, line);
+}
+
+// The digits before the point of a number, at least one.
+int integerDigits(double value)
+{
+    const double a = std::fabs(value);
+    return a < 10 ? 1 : int(std::floor(std::log10(a))) + 1;
 }
 
 void ensureGsf()
@@ -332,8 +350,10 @@ void XlsWriter::writeRow(Sheet& sheet, const QVariantList& values, bool bold)
 void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& original, bool bold)
 {
     QString text = original;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.contains(QLatin1Char('\r'))) {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     if (text.size() > kMaxCellText) {
         const QString mark = CutMark();
         text.truncate(kMaxCellText - mark.size());
@@ -377,13 +397,14 @@ void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int fo
     sheet.columns = std::max(sheet.columns, col + 1);
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);
+    // Widths from the digits alone (no text is made for every number).
     int width = 10;
     if (format == kFmtDateTime)
         width = 16;
     else if (format == kFmtAmount)
-        width = int(QString::number(std::fabs(value), 'f', 2).size()) * 4 / 3 + 2;
+        width = (integerDigits(value) + 3) * 4 / 3 + 2;
     else if (format == kFmtGeneral)
-        width = int(QString::number(value, 'g', 15).size());
+        width = value == std::floor(value) && std::fabs(value) < 1e15 ? integerDigits(value) + (value < 0 ? 1 : 0) : 16;
     sheet.widths[col] = std::max(sheet.widths[col], width);
 }
 
@@ -396,10 +417,12 @@ quint16 XlsWriter::xfIndex(int format, bool bold, bool wrap)
     return quint16(kFirstCellXf + xfs_.size() - 1);
 }
 
-QByteArray XlsWriter::workbookStream() const
+void XlsWriter::writeStream(const std::function<bool(const QByteArray&)>& put) const
 {
-    // The sheets first: their sizes fix the positions written into BOUNDSHEET.
-    std::vector<QByteArray> sheetStreams;
+    // The sheets' sizes fix the positions written into BOUNDSHEET: each sheet
+    // is its head, its cells and its tail, written as they are (no copy of
+    // the cells).
+    std::vector<QByteArray> heads, tails;
     for (size_t s = 0; s < sheets_.size(); ++s) {
         const Sheet& sh = sheets_[s];
         QByteArray out;
@@ -425,7 +448,8 @@ QByteArray XlsWriter::workbookStream() const
         put16(d, quint16(sh.columns));
         put16(d, 0);
         record(out, kDimensions, d);
-        out.append(sh.cells);
+        heads.push_back(out);
+        out.clear();
         d.clear();
         put16(d, s == 0 ? 0x06B6 : 0x00B6); // grid, headers, zeros; the first sheet selected
         put16(d, 0);
@@ -437,7 +461,7 @@ QByteArray XlsWriter::workbookStream() const
         put32(d, 0);
         record(out, kWindow2, d);
         record(out, kEof, {});
-        sheetStreams.push_back(out);
+        tails.push_back(out);
     }
 
     QByteArray g;
@@ -547,33 +571,61 @@ QByteArray XlsWriter::workbookStream() const
     record(g, kEof, {});
 
     quint32 pos = quint32(g.size());
-    for (size_t s = 0; s < sheetStreams.size(); ++s) {
+    for (size_t s = 0; s < sheets_.size(); ++s) {
         patch32(g, positionFields[s], pos);
-        pos += quint32(sheetStreams[s].size());
+        pos += quint32(heads[s].size() + sheets_[s].cells.size() + tails[s].size());
     }
-    for (const QByteArray& sh : sheetStreams)
-        g.append(sh);
+    if (!put(g))
+        return;
+    for (size_t s = 0; s < sheets_.size(); ++s)
+        if (!put(heads[s]) || !put(sheets_[s].cells) || !put(tails[s]))
+            return;
     // Readers expect the workbook stream outside the small-block area.
-    if (g.size() < 4096)
-        g.append(QByteArray(4096 - g.size(), '\0'));
-    return g;
+    if (pos < 4096)
+        put(QByteArray(4096 - pos, '\0'));
 }
 
-QByteArray XlsWriter::toBytes() const
+QByteArray XlsWriter::workbookStream() const
+{
+    QByteArray out;
+    writeStream([&out](const QByteArray& b) {
+        out.append(b);
+        return true;
+    });
+    return out;
+}
+
+namespace {
+
+// Writes the workbook stream as the "Workbook" stream of a compound file into
+// the sink; false when anything failed.
+bool WriteCompound(const XlsWriter& w, GsfOutput* sink)
 {
     ensureGsf();
-    const QByteArray stream = workbookStream();
-    GsfOutput* sink = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(sink);
+    if (!ole)
+        return false;
     GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    bool ok =
-        child && gsf_output_write(child, gsize(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    bool ok = child != nullptr;
     if (child) {
+        w.writeStream([&](const QByteArray& b) {
+            ok = ok && gsf_output_write(child, gsize(b.size()), reinterpret_cast<const guint8*>(b.constData()));
+            return ok;
+        });
         ok = gsf_output_close(child) && ok;
         g_object_unref(child);
     }
     ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
     g_object_unref(ole);
+    return ok;
+}
+
+} // namespace
+
+QByteArray XlsWriter::toBytes() const
+{
+    GsfOutput* sink = gsf_output_memory_new();
+    const bool ok = WriteCompound(*this, sink);
     QByteArray bytes;
     if (ok) {
         const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
@@ -589,13 +641,32 @@ QByteArray XlsWriter::toBytes() const
 
 void XlsWriter::save(const QString& path) const
 {
-    const QByteArray bytes = toBytes();
+    // Written straight into the save file's temporary file (no copy of the
+    // workbook in memory), which replaces the target only when complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw XlsError(
             QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString why = file.errorString();
+    const int fd = ::dup(file.handle());
+    FILE* stream = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!stream && fd >= 0)
+        ::close(fd);
+    bool ok = false;
+    if (stream) {
+        ensureGsf();
+        GsfOutput* sink = gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), stream, FALSE);
+        if (sink) {
+            ok = WriteCompound(*this, sink);
+            if (!gsf_output_is_closed(sink))
+                ok = gsf_output_close(sink) && ok;
+            g_object_unref(sink); // closes the stream
+        } else {
+            ::fclose(stream);
+        }
+    }
+    if (!ok || !file.commit()) {
+        const QString why =
+            file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("Excel dosyası oluşturulamadı.");
         file.cancelWriting();
         throw XlsError(QStringLiteral("Dosya yazılamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), why));
     }

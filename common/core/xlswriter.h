@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +81,8 @@ public:
 
     // The bare BIFF8 stream (the content of the "Workbook" stream).
     QByteArray workbookStream() const;
+    // The same in pieces, in order, each handed to put; put returns false to stop.
+    void writeStream(const std::function<bool(const QByteArray&)>& put) const;
 
 private:
     struct Sheet

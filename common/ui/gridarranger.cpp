@@ -49,11 +49,6 @@ bool IsDateKind(GridKind k)
     return k == GridKind::Date || k == GridKind::DateTime;
 }
 
-bool IsCodeKind(GridKind k)
-{
-    return k == GridKind::Option || k == GridKind::BitSet;
-}
-
 bool IsTextKind(GridKind k)
 {
     return k == GridKind::Text || k == GridKind::Memo;

@@ -139,52 +139,45 @@ QVariant ExportValue(const GridArranger& a, int row, int column)
     }
 }
 
-struct ExportLine
-{
-    QVariantList values;
-    bool bold = false;
-};
-
-QList<ExportLine> BuildExport(const TReportGrid& grid)
+// Hands over the lines of the spreadsheet one by one (the titles first), so
+// that a large view is never held twice in memory.
+void ForEachExportLine(const TReportGrid& grid, const std::function<void(const QVariantList&, bool)>& emitLine)
 {
     const GridArranger& a = grid.Arranger();
     const QList<int> cols = grid.VisibleColumns();
-    QList<ExportLine> out;
-    ExportLine titles;
-    titles.bold = true;
+    QVariantList values;
     for (int c : cols)
-        titles.values.append(a.Columns()[c].title);
-    out.append(titles);
+        values.append(a.Columns()[c].title);
+    emitLine(values, true);
     for (const GridArranger::Line& l : a.ExpandedLines()) {
-        ExportLine line;
+        values.clear();
+        bool bold = false;
         switch (l.kind) {
         case GridArranger::LineKind::Row:
             for (int c : cols)
-                line.values.append(ExportValue(a, l.index, c));
+                values.append(ExportValue(a, l.index, c));
             break;
         case GridArranger::LineKind::GroupHeader:
-            line.bold = true;
-            line.values.append(a.GroupCaption(l.index));
+            bold = true;
+            values.append(a.GroupCaption(l.index));
             break;
         case GridArranger::LineKind::GroupFooter:
             for (int c : cols) {
                 const QString t = a.GroupSummaryText(l.index, c);
-                line.values.append(t.isEmpty() ? QVariant() : QVariant(t));
+                values.append(t.isEmpty() ? QVariant() : QVariant(t));
             }
             break;
         }
-        out.append(line);
+        emitLine(values, bold);
     }
     if (grid.FooterVisible() && a.HasSummary()) {
-        ExportLine footer;
-        footer.bold = true;
+        values.clear();
         for (int c : cols) {
             const QString t = a.SummaryText(c);
-            footer.values.append(t.isEmpty() ? QVariant() : QVariant(t));
+            values.append(t.isEmpty() ? QVariant() : QVariant(t));
         }
-        out.append(footer);
+        emitLine(values, true);
     }
-    return out;
 }
 
 } // namespace
@@ -346,7 +339,9 @@ void TReportGrid::Rearrange()
 
 void TReportGrid::Refresh()
 {
-    model_->ChangedAll();
+    // The model computes every cell when drawn: a repaint shows the change.
+    // (A change signal over all rows would make the view measure every row.)
+    view_->viewport()->update();
     header_->viewport()->update();
     footer_->update();
     filterBar_->Update();
@@ -904,14 +899,12 @@ void TReportGrid::ShowColumnChooser()
 QList<QVariantList> TReportGrid::ExportTable() const
 {
     QList<QVariantList> out;
-    for (const ExportLine& l : BuildExport(*this))
-        out.append(l.values);
+    ForEachExportLine(*this, [&out](const QVariantList& values, bool) { out.append(values); });
     return out;
 }
 
 void TReportGrid::ExportXls(const QString& path, const QString& sheetName) const
 {
-    const QList<ExportLine> lines = BuildExport(*this);
     const QList<int> cols = VisibleColumns();
     QStringList titles;
     QList<XlsWriter::Kind> kinds;
@@ -921,9 +914,13 @@ void TReportGrid::ExportXls(const QString& path, const QString& sheetName) const
     }
     XlsWriter w;
     w.addSheet(sheetName, titles, kinds);
-    // The titles are the first line.
-    for (qsizetype i = 1; i < lines.size(); ++i)
-        w.addRow(lines[i].values, lines[i].bold);
+    bool first = true;
+    ForEachExportLine(*this, [&](const QVariantList& values, bool bold) {
+        if (first)
+            first = false; // the titles, written by addSheet
+        else
+            w.addRow(values, bold);
+    });
     w.save(path);
 }
 
@@ -1012,12 +1009,6 @@ void GridModel::Reset()
 {
     beginResetModel();
     endResetModel();
-}
-
-void GridModel::ChangedAll()
-{
-    if (rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
 // ================================================================== delegate

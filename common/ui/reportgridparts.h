@@ -43,7 +43,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     void Reset();
-    void ChangedAll();
     const GridArranger::Line* LineAt(int line) const;
 
 private:
