@@ -11,11 +11,13 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTreeView>
@@ -35,7 +37,7 @@ QList<ReportColumn> ReportColumns()
     using codes::Captions;
     const QString amount = QStringLiteral("#,##0.00 TL");
     return {
-        ReportColumn::Make(QStringLiteral("FORM_NO"), QStringLiteral("Form No"), GridKind::Number, 70),
+        ReportColumn::Make(QStringLiteral("FORM_NO"), QStringLiteral("Form No"), GridKind::Number, 85),
         ReportColumn::Make(QStringLiteral("CARI_KODU"), QStringLiteral("Cari Kodu"), GridKind::Text, 90),
         ReportColumn::Make(QStringLiteral("ADI"), QStringLiteral("Adı"), GridKind::Text, 130),
         ReportColumn::Make(QStringLiteral("SOYADI"), QStringLiteral("Soyadı"), GridKind::Text, 120),
@@ -205,7 +207,10 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
     connect(KapatBtn, &QPushButton::clicked, this, [this] { KapatBtnClick(); });
 
     KeepPlacement(this, kPlacement);
-    resize(1000, 680);
+    // Without a stored placement: most of the screen, for as many columns as fit.
+    const QRect avail = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                         : QRect(0, 0, 1024, 768);
+    resize(std::clamp(avail.width() - 40, 640, 1400), std::clamp(avail.height() - 80, 480, 900));
 
     // The stored column order (visibility and widths follow when shown).
     IniFile ini(IniPath());

@@ -497,6 +497,13 @@ bool TSIstekForm::IsAmountInput(const QWidget* w) const
 
 bool TSIstekForm::HandleKey(QWidget* receiver, QKeyEvent* e)
 {
+    // F12 is the customer search's while a request is entered or edited; while
+    // browsing it is the free report that its button names.
+    if (e->key() == Qt::Key_F12 && e->type() == QEvent::KeyRelease && !e->isAutoRepeat() && !CariAraBtn->isEnabled() &&
+        RaporBtn->isEnabled() && RaporBtn->isVisible()) {
+        RaporBtn->click();
+        return true;
+    }
     // In the amount inputs the space bar types thousands.
     if (e->key() == Qt::Key_Space && IsAmountInput(receiver)) {
         if (e->type() == QEvent::KeyPress && !static_cast<QLineEdit*>(receiver)->isReadOnly())

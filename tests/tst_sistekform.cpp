@@ -780,7 +780,8 @@ void TestSIstekForm::customerSearchAndCard()
     TSIstekForm f;
     ShowActive(f);
     Msg::Script script;
-    // While browsing F12 and F9 do nothing.
+    // While browsing F12 opens no customer search (it is the free report's
+    // key then) and F9 does nothing.
     bool opened = false;
     {
         QObject watch;
@@ -792,6 +793,7 @@ void TestSIstekForm::customerSearchAndCard()
             opened = true;
             w->reject();
         });
+        OnModal<TRaporForm>(&watch, [](TRaporForm* w) { w->reject(); });
         PressKey(Qt::Key_F12);
         PressKey(Qt::Key_F9);
         QTest::qWait(50);
@@ -911,25 +913,38 @@ void TestSIstekForm::freeReportNote()
     ShowActive(f);
     Msg::Script script;
     QVERIFY(f.RaporBtn->isEnabled());
-    // The button opens the free report, modally; Esc brings the form back.
-    bool opened = false;
+    // The button opens the free report, modally.
+    int opened = 0;
     OnModal<TRaporForm>(&f, [&opened](TRaporForm* w) {
-        opened = true;
+        ++opened;
         w->reject();
     });
     f.RaporBtn->click();
-    QVERIFY(opened);
-    QCOMPARE(script.shown().size(), 0);
-    // F12 belongs to the customer search, disabled while browsing.
-    opened = false;
+    QCOMPARE(opened, 1);
+    // While browsing F12 is the report's key, as its caption says.
     OnModal<TRaporForm>(&f, [&opened](TRaporForm* w) {
-        opened = true;
+        ++opened;
         w->reject();
     });
     PressKey(Qt::Key_F12);
-    QTest::qWait(50);
-    QVERIFY(!opened);
+    QTRY_COMPARE(opened, 2);
     QCOMPARE(script.shown().size(), 0);
+    // While a request is entered F12 is the customer search's; the report
+    // cannot open.
+    PressKey(Qt::Key_F1);
+    QVERIFY(!f.RaporBtn->isEnabled());
+    bool search = false;
+    OnModal<TCariAraForm>(&f, [&search](TCariAraForm* w) {
+        search = true;
+        w->reject();
+    });
+    OnModal<TRaporForm>(&f, [&opened](TRaporForm* w) {
+        ++opened;
+        w->reject();
+    });
+    PressKey(Qt::Key_F12);
+    QTRY_VERIFY(search);
+    QCOMPARE(opened, 2);
 }
 
 QTEST_MAIN(TestSIstekForm)

@@ -326,7 +326,13 @@ void TReportGrid::Rearrange()
     if (line >= 0 && col >= 0) {
         const QModelIndex idx = model_->index(line, col);
         view_->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        view_->scrollTo(idx);
+        // A current line within the first screen shows from the top (its
+        // group captions included); a later one comes into sight.
+        const int rowHeight = std::max(1, ListRowHeight(view_));
+        if (line < view_->viewport()->height() / rowHeight)
+            view_->scrollToTop();
+        else
+            view_->scrollTo(idx);
     }
     header_->viewport()->update();
     groupBox_->Rebuild();
@@ -1192,7 +1198,8 @@ void GridView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, co
     painter->fillRect(r, selected ? option.palette.color(QPalette::Highlight) : gridstyle::kGroupBack);
     painter->setPen(gridstyle::kGroupLine);
     painter->drawLine(r.bottomLeft(), r.bottomRight());
-    const int x0 = left + Indent(l->level);
+    // The caption stays in sight when the columns are scrolled sideways.
+    const int x0 = std::max(left, 0) + Indent(l->level);
     const QRect arrow(x0, r.top(), indentStep_, r.height());
     QStyleOption arrowOpt;
     arrowOpt.rect = arrow.adjusted(3, 3, -3, -3);
@@ -1328,7 +1335,7 @@ void GridView::mousePressEvent(QMouseEvent* e)
     const GridArranger::Line* l = idx.isValid() ? m->LineAt(idx.row()) : nullptr;
     if (l && l->kind == GridArranger::LineKind::GroupHeader && e->button() == Qt::LeftButton) {
         const int first = FirstVisibleColumn();
-        const int x0 = (first >= 0 ? header()->sectionViewportPosition(first) : 0) + Indent(l->level);
+        const int x0 = std::max(first >= 0 ? header()->sectionViewportPosition(first) : 0, 0) + Indent(l->level);
         const int x = e->position().toPoint().x();
         QTreeView::mousePressEvent(e);
         if (x >= x0 && x < x0 + indentStep_ + 4) {

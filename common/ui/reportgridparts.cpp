@@ -110,6 +110,19 @@ bool AcceptColumn(QDropEvent* e, const TReportGrid* grid, int* column, gridmime:
     return gridmime::Decode(m->data(QString::fromLatin1(gridmime::kType)), grid, column, from);
 }
 
+// List rows with the program's padding: Turkish capitals keep their dots.
+class PaddedRows : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        s.setHeight(std::max(s.height(), option.fontMetrics.height() + 8));
+        return s;
+    }
+};
+
 } // namespace
 
 // ================================================================== mime
@@ -635,7 +648,13 @@ void GridFooter::paintEvent(QPaintEvent*)
         const Qt::Alignment al =
             (grid_->Columns()[c].EffectiveAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
         const QRect tr = cell.adjusted(4, 0, -4, 0);
-        p.drawText(tr, int(al), fontMetrics().elidedText(text, Qt::ElideRight, tr.width()));
+        // "Toplam: 1.234,50 TL" where it fits, else the value alone (the
+        // tooltip names the total).
+        QString shown = text;
+        const qsizetype colon = text.indexOf(QStringLiteral(": "));
+        if (fontMetrics().horizontalAdvance(text) > tr.width() && colon > 0)
+            shown = text.mid(colon + 2);
+        p.drawText(tr, int(al), fontMetrics().elidedText(shown, Qt::ElideRight, tr.width()));
     }
 }
 
@@ -727,6 +746,7 @@ GridFilterList::GridFilterList(TReportGrid* grid, int column) : QFrame(grid, Qt:
     list_->setUniformItemSizes(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setFrameStyle(QFrame::NoFrame);
+    list_->setItemDelegate(new PaddedRows(list_));
     model_ = new QStringListModel(this);
     values_ = grid->Arranger().DistinctValues(column);
     QStringList items = {QStringLiteral("(Tümü)"), QStringLiteral("(Özel...)"), QStringLiteral("(Boş Olanlar)"),
@@ -761,7 +781,7 @@ GridFilterList::GridFilterList(TReportGrid* grid, int column) : QFrame(grid, Qt:
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { Choose(i.row()); });
 
     const int rows = std::min<int>(static_cast<int>(items.size()), 18);
-    const int rowHeight = list_->sizeHintForRow(0) > 0 ? list_->sizeHintForRow(0) : fontMetrics().height() + 4;
+    const int rowHeight = fontMetrics().height() + 8;
     int width = std::max(grid->ColumnWidth(column), 180);
     for (int i = 0; i < std::min<int>(static_cast<int>(items.size()), 300); ++i)
         width = std::max(width, fontMetrics().horizontalAdvance(items[i]) + 40);
