@@ -299,7 +299,7 @@ void TestRaporForm::hiddenStaysHidden()
         const int c = g->ColumnIndex("DIGER_URUN");
         g->SetCurrentColumn(c);
         g->View()->setFocus();
-        OnMenu([] { PressKey(Qt::Key_F10, Qt::ShiftModifier); }, "Bu sütunu kaldır");
+        OnMenu([g] { QTest::keyClick(g->View(), Qt::Key_F10, Qt::ShiftModifier); }, "Bu sütunu kaldır");
         QVERIFY(!g->ColumnVisible(c));
         g->SetColumnWidth(g->ColumnIndex("ADI"), 211);
         width = 211;
@@ -439,11 +439,13 @@ void TestRaporForm::footerTotalOverAFilter()
         const int total = g->ColumnIndex("GENEL_TOPLAM");
         g->View()->setFocus();
         g->SetCurrentColumn(total);
-        OnMenu([] { PressKey(Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier); }, "Toplam");
+        // The keys go to the grid itself: where the focus goes back to once
+        // the menu has closed is the window system's business.
+        OnMenu([g] { QTest::keyClick(g->View(), Qt::Key_F10, Qt::ControlModifier | Qt::ShiftModifier); }, "Toplam");
         QCOMPARE(g->FooterText(total), QString("Toplam: 1.829,75 TL"));
         // Only the requests handed back, chosen in the result's filter list.
         g->SetCurrentColumn(g->ColumnIndex("SONUC"));
-        PressKey(Qt::Key_Down, Qt::AltModifier);
+        QTest::keyClick(g->View(), Qt::Key_Down, Qt::AltModifier);
         auto* list = g->findChild<GridFilterList*>();
         QVERIFY(list);
         list->Choose(list->Items().indexOf("Teslim Edildi"));

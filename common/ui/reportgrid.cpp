@@ -231,6 +231,13 @@ TReportGrid::~TReportGrid()
         disconnect(c);
     if (chooser_)
         delete chooser_;
+    // The parts ask the grid for its columns and lines while they are hidden
+    // and destroyed (a shown grid is closed by QWidget's destructor, after
+    // this one has destroyed the columns): they go now, while it is whole,
+    // the view first, whose signals reach the other parts.
+    delete view_;
+    while (QWidget* part = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete part;
 }
 
 void TReportGrid::SetFeatures(Features features)
