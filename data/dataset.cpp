@@ -7,6 +7,15 @@
 
 // ------------------------------------------------------------------ helpers
 
+RowChangedError::RowChangedError(const QVector<QVariant>& fresh) : DataSetError(RowChangedText()), fresh_(fresh) {}
+
+QString RowChangedText()
+{
+    return QStringLiteral("Bu kayıt siz düzenlerken başka bir bilgisayarda değiştirildi; değişiklikleriniz "
+                          "kaydedilmedi ama ekranda duruyor.\n\nÖteki bilgisayarda kaydedilen değerleri görmek için "
+                          "F6 ile vazgeçin; kendi değerlerinizi onların üzerine yazmak için F2 ile yeniden kaydedin.");
+}
+
 QString QuotedStr(const QString& value)
 {
     QString s = value;
@@ -20,6 +29,24 @@ QString SqlDate(const QDate& date)
 }
 
 namespace {
+
+// Two values of one field as the program compares them: nulls alike, numbers,
+// texts and dates by value and type.
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull && bNull;
+    if (a.userType() == qMetaTypeId<fb::BlobId>() || b.userType() == qMetaTypeId<fb::BlobId>()) {
+        if (a.userType() != b.userType())
+            return false;
+        const ISC_QUAD& x = a.value<fb::BlobId>().quad;
+        const ISC_QUAD& y = b.value<fb::BlobId>().quad;
+        return x.gds_quad_high == y.gds_quad_high && x.gds_quad_low == y.gds_quad_low;
+    }
+    return a.metaType() == b.metaType() && a == b;
+}
 
 QString paramValue(const QStringList& params, const QString& key, const QString& def)
 {
@@ -826,7 +853,27 @@ void TDataSet::Post()
         BeforePost(this);
     const bool inserting = state_ == DSState::Insert;
     QVector<QVariant> row = buffer_;
-    PostRow(inserting, row, original_);
+    try {
+        PostRow(inserting, row, original_);
+    } catch (const RowChangedError& e) {
+        // The user's own changes stay in the edit; every other field, and the
+        // row as read, become what the other workstation saved: "Vazgeç"
+        // then shows that, and saving again writes the user's values over it
+        // knowingly.
+        const QVector<QVariant>& fresh = e.fresh();
+        for (int i = 0; i < FieldCount() && i < fresh.size(); ++i)
+            if (sameValue(buffer_[i], original_[i]))
+                buffer_[i] = fresh[i];
+        if (fresh.size() == buffer_.size())
+            buffer_.back() = fresh.back();
+        original_ = fresh;
+        if (cur_ >= 0 && cur_ < static_cast<int>(rows_.size()))
+            rows_[cur_] = fresh;
+        if (!ControlsDisabled() && cur_ >= 0)
+            emit RowUpdated(cur_);
+        NotifyData(QString());
+        throw;
+    }
     if (inserting) {
         rows_.push_back(row);
         cur_ = static_cast<int>(rows_.size()) - 1;
@@ -982,16 +1029,69 @@ void TIBTable::PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVa
         return;
     params << original[otomatik];
     const bool versioned = HasRowVersion();
+    const int version = FieldCount();
+    // The row is written only as it was read: with the version read with it
+    // (a row not changed since versions came has none).
+    QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE OTOMATIK = ?").arg(TableName, sets.join(QStringLiteral(", ")));
+    if (versioned) {
+        sql += QStringLiteral(" AND ") + QLatin1String(kRowVersionColumn) + QStringLiteral(" IS NOT DISTINCT FROM ?") +
+               QStringLiteral(" RETURNING ") + QLatin1String(kRowVersionColumn);
+        params << original.value(version);
+    }
     fb::Statement st(Trans());
-    st.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE OTOMATIK = ?").arg(TableName, sets.join(QStringLiteral(", "))) +
-               (versioned ? QStringLiteral(" RETURNING ") + QLatin1String(kRowVersionColumn) : QString()));
-    st.setParams(params);
-    st.execute();
-    if (st.affectedRows() == 0)
-        throw DataSetError(QStringLiteral("Kayıt başka bir iş istasyonunda silinmiş; değişiklik kaydedilemedi"));
+    st.prepare(sql);
+    QVector<QVariant> base = original;
+    for (int attempt = 0;; ++attempt) {
+        st.setParams(params);
+        st.execute();
+        if (st.affectedRows() > 0)
+            break;
+        QVector<QVariant> fresh;
+        if (!versioned || !ReadRowById(original[otomatik], fresh))
+            throw DataSetError(QStringLiteral("Kayıt başka bir iş istasyonunda silinmiş; değişiklik kaydedilemedi"));
+        // Changed elsewhere since it was read. A field this save changes too
+        // was changed there: the user decides (RowChangedError). Only other
+        // fields: theirs are taken, ours written over the new version.
+        for (int i = 0; i < FieldCount(); ++i) {
+            if (i == otomatik || sameValue(row[i], base[i]))
+                continue;
+            QVariant now = fresh[i];
+            if (now.userType() == qMetaTypeId<fb::BlobId>() && base[i].userType() != qMetaTypeId<fb::BlobId>())
+                now = fb::readTextBlob(Trans(), now.value<fb::BlobId>().quad);
+            if (!sameValue(now, base[i]))
+                throw RowChangedError(fresh);
+        }
+        if (attempt >= 5)
+            throw RowChangedError(fresh);
+        for (int i = 0; i < FieldCount(); ++i)
+            if (i != otomatik && sameValue(row[i], base[i]))
+                row[i] = fresh[i];
+        base = fresh;
+        params.back() = fresh.value(version);
+    }
     // The version the row has now, for the next save to compare with.
     if (versioned)
-        row[FieldCount()] = st.value(0);
+        row[version] = st.value(0);
+}
+
+bool TIBTable::ReadRowById(const QVariant& otomatik, QVector<QVariant>& row) const
+{
+    QStringList columns;
+    for (int i = 0; i < FieldCount(); ++i)
+        columns << Fields(i)->FieldName();
+    columns << QLatin1String(kRowVersionColumn);
+    fb::Statement st(Trans());
+    st.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE OTOMATIK = ?").arg(columns.join(QStringLiteral(", ")), TableName));
+    st.setParams({otomatik});
+    st.execute();
+    if (!st.fetch())
+        return false;
+    row = QVector<QVariant>(FieldCount() + 1);
+    for (int i = 0; i <= FieldCount(); ++i)
+        row[i] = st.value(i, /*loadBlobs=*/false);
+    st.closeCursor();
+    return true;
 }
 
 void TIBTable::DeleteRow(const QVector<QVariant>& row)

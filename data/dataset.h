@@ -39,6 +39,22 @@ public:
     explicit DataSetError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
+// A save refused because another workstation saved a change to one of the
+// same fields after this row was read (the row's version moved on). fresh()
+// is the row as it is now (fields, then the row version).
+class RowChangedError : public DataSetError
+{
+public:
+    explicit RowChangedError(const QVector<QVariant>& fresh);
+    const QVector<QVariant>& fresh() const { return fresh_; }
+
+private:
+    QVector<QVariant> fresh_;
+};
+
+// The message of a RowChangedError.
+QString RowChangedText();
+
 class TIBDatabase : public QObject
 {
     Q_OBJECT
@@ -242,6 +258,10 @@ signals:
 protected:
     virtual QString SelectSQL() const = 0;
     // Writes the edit buffer; returns the row as stored.
+    // An update compares the row's version with the one read (original): a
+    // row changed elsewhere meanwhile in other fields only takes those
+    // changes and is written; one changed in a field this save changes too
+    // throws RowChangedError, and nothing is written.
     virtual void PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVariant>& original);
     virtual void DeleteRow(const QVector<QVariant>& row);
     // For memos whose blob could not be read by its identity.
@@ -305,6 +325,9 @@ protected:
     void PostRow(bool inserting, QVector<QVariant>& row, const QVector<QVariant>& original) override;
     void DeleteRow(const QVector<QVariant>& row) override;
     QVariant ReloadValue(int row, int column) const override;
+    // The row with this OTOMATIK as the database holds it now (fields, then
+    // the row version); false when there is none.
+    bool ReadRowById(const QVariant& otomatik, QVector<QVariant>& row) const;
 };
 
 class TIBQuery : public TDataSet

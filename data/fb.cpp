@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -24,6 +25,31 @@ namespace fb {
 Error::Error(const QString& message, long sqlCode, long gdsCode)
     : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode)
 {
+    if (gdsCode)
+        codes_.push_back(gdsCode);
+}
+
+namespace {
+
+QString displayText(const QString& message, ErrorKind kind)
+{
+    const QString lead = userLeadOf(kind);
+    return lead.isEmpty() ? message : lead + QStringLiteral("\n\n") + message;
+}
+
+} // namespace
+
+Error::Error(const QString& message, long sqlCode, const std::vector<long>& gdsCodes, const std::vector<long>& osErrors,
+             bool attaching)
+    : std::runtime_error(displayText(message, classifyError(gdsCodes, osErrors, attaching)).toStdString()),
+      message_(message), sqlCode_(sqlCode), gdsCode_(gdsCodes.empty() ? 0 : gdsCodes.front()), codes_(gdsCodes),
+      osErrors_(osErrors), kind_(classifyError(gdsCodes, osErrors, attaching))
+{
+}
+
+QString Error::userLead() const
+{
+    return userLeadOf(kind_);
 }
 
 bool Error::lockConflict() const
@@ -31,12 +57,78 @@ bool Error::lockConflict() const
     return gdsCode_ == isc_lock_conflict || gdsCode_ == isc_update_conflict || gdsCode_ == isc_deadlock;
 }
 
-void check(const ISC_STATUS* status)
+ErrorKind classifyError(const std::vector<long>& codes, const std::vector<long>& osErrors, bool attaching)
 {
-    if (!(status[0] == 1 && status[1] != 0))
-        return;
+    auto has = [&codes](std::initializer_list<long> wanted) {
+        for (long c : codes)
+            for (long w : wanted)
+                if (c == w)
+                    return true;
+        return false;
+    };
+    for (long e : osErrors)
+        if (e == ENOSPC || e == EDQUOT)
+            return ErrorKind::DiskFull;
+    if (has({isc_unique_key_violation, isc_no_dup}))
+        return ErrorKind::Duplicate;
+    if (has({isc_lock_conflict, isc_update_conflict, isc_deadlock, isc_lock_timeout}))
+        return ErrorKind::RowInUse;
+    const bool network = has({isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err,
+                              isc_net_init_error, isc_conn_lost, isc_lost_db_connection, isc_connect_reject});
+    if (attaching) {
+        if (network || has({isc_io_error, isc_io_open_err, isc_unavailable, isc_shutdown, isc_sys_request}))
+            return ErrorKind::Unreachable;
+        return ErrorKind::Other;
+    }
+    if (network || has({isc_shutdown, isc_att_shutdown, isc_bad_db_handle}))
+        return ErrorKind::ConnectionLost;
+    return ErrorKind::Other;
+}
+
+QString userLeadOf(ErrorKind kind)
+{
+    switch (kind) {
+    case ErrorKind::RowInUse:
+        return QStringLiteral("Bu kayıt şu anda başka bir bilgisayarda değiştiriliyor; değişiklik kaydedilemedi. "
+                              "Biraz sonra yeniden deneyin.");
+    case ErrorKind::ConnectionLost:
+        return QStringLiteral("Veritabanıyla bağlantı koptu; son değişiklik kaydedilmemiş olabilir. "
+                              "Programı kapatıp yeniden açın.");
+    case ErrorKind::Duplicate:
+        return QStringLiteral("Bu değer başka bir kayıtta zaten var; aynı değer ikinci kez kaydedilemez.");
+    case ErrorKind::Unreachable:
+        return QStringLiteral("Veritabanına ulaşılamıyor. Sunucunun açık, ağ bağlantısının ve veritabanı "
+                              "dosyasının yerinde olduğunu denetleyin.");
+    case ErrorKind::DiskFull:
+        return QStringLiteral("Diskte yer kalmadı; değişiklik kaydedilemedi. Diskte yer açıp yeniden deneyin.");
+    case ErrorKind::Other:
+        break;
+    }
+    return QString();
+}
+
+Error errorFromStatus(const ISC_STATUS* status, bool attaching)
+{
     const long sqlCode = api::get().isc_sqlcode(status);
-    const long gdsCode = status[1];
+    std::vector<long> codes;
+    std::vector<long> osErrors;
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS tag = *p++;
+        switch (tag) {
+        case isc_arg_gds:
+            codes.push_back(static_cast<long>(*p++));
+            break;
+        case isc_arg_unix:
+            osErrors.push_back(static_cast<long>(*p++));
+            break;
+        case isc_arg_cstring:
+            p += 2;
+            break;
+        default: // a string, a number, an interpreted text, a SQL state, a warning...
+            ++p;
+            break;
+        }
+    }
     QStringList lines;
     const ISC_STATUS* p = status;
     char buf[1024];
@@ -49,8 +141,15 @@ void check(const ISC_STATUS* status)
         lines << line;
     }
     if (lines.isEmpty())
-        lines << QStringLiteral("Veritabanı hatası (%1)").arg(gdsCode);
-    throw Error(lines.join(QLatin1Char('\n')), sqlCode, gdsCode);
+        lines << QStringLiteral("Veritabanı hatası (%1)").arg(codes.empty() ? 0 : codes.front());
+    return Error(lines.join(QLatin1Char('\n')), sqlCode, codes, osErrors, attaching);
+}
+
+void check(const ISC_STATUS* status)
+{
+    if (!(status[0] == 1 && status[1] != 0))
+        return;
+    throw errorFromStatus(status);
 }
 
 namespace {
@@ -162,7 +261,7 @@ void Connection::attach(const ConnectParams& params)
                                    dpb.constData());
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
-        check(status);
+        throw errorFromStatus(status, /*attaching=*/true);
     }
     dialect_ = params.dialect;
 }
@@ -195,7 +294,7 @@ void Connection::create(const ConnectParams& params, int pageSize)
                                           static_cast<unsigned short>(params.dialect), nullptr);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
-        check(status);
+        throw errorFromStatus(status, /*attaching=*/true);
     }
     dialect_ = params.dialect;
     // Reattach with the ordinary parameters so that the character set of the
@@ -418,6 +517,22 @@ double scaled(qint64 v, int scale)
 
 } // namespace
 
+namespace {
+
+// The statement as the engine takes it: Windows-1254 bytes, passed with their
+// length (a NUL inside a literal must not end the text), at most 64 KB.
+QByteArray statementBytes(const QString& sql)
+{
+    QByteArray text = win1254::encode(sql);
+    if (text.isEmpty() || text.size() > 0xFFFF)
+        throw Error(text.isEmpty()
+                        ? QStringLiteral("Boş komut çalıştırılamaz")
+                        : QStringLiteral("Komut çok uzun (%1 bayt; en çok 65535 olabilir)").arg(text.size()));
+    return text;
+}
+
+} // namespace
+
 Statement::Statement(Transaction& tr) : tr_(tr) {}
 
 Statement::~Statement()
@@ -445,10 +560,10 @@ void Statement::prepare(const QString& sql)
     ISC_STATUS_ARRAY status;
     api::get().isc_dsql_allocate_statement(status, tr_.connection().handle(), &handle_);
     check(status);
-    const QByteArray text = win1254::encode(sql);
+    const QByteArray text = statementBytes(sql);
     out_ = allocDa(outBuffer_, 0);
-    api::get().isc_dsql_prepare(status, tr_.handle(), &handle_, 0, text.constData(),
-                                static_cast<unsigned short>(tr_.connection().dialect()), out_);
+    api::get().isc_dsql_prepare(status, tr_.handle(), &handle_, static_cast<unsigned short>(text.size()),
+                                text.constData(), static_cast<unsigned short>(tr_.connection().dialect()), out_);
     if (status[0] == 1 && status[1]) {
         ISC_STATUS_ARRAY freeStatus;
         api::get().isc_dsql_free_statement(freeStatus, &handle_, DSQL_drop);
@@ -805,8 +920,9 @@ QVariant Statement::value(int column, bool loadBlobs) const
 void Statement::executeImmediate(Transaction& tr, const QString& sql)
 {
     ISC_STATUS_ARRAY status;
-    const QByteArray text = win1254::encode(sql);
-    api::get().isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(), 0, text.constData(),
+    const QByteArray text = statementBytes(sql);
+    api::get().isc_dsql_execute_immediate(status, tr.connection().handle(), tr.handle(),
+                                          static_cast<unsigned short>(text.size()), text.constData(),
                                           static_cast<unsigned short>(tr.connection().dialect()), nullptr);
     check(status);
 }

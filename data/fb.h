@@ -17,14 +17,36 @@
 
 namespace fb {
 
-// A database error. what() is the server's message (UTF-8), lines joined by "\n".
+// The kinds of database error a shop meets, each told to the user in a
+// Turkish sentence of its own.
+enum class ErrorKind {
+    Other,          // anything else: the engine's text alone
+    RowInUse,       // the row is being changed at another workstation
+    ConnectionLost, // the connection to the server broke while in use
+    Duplicate,      // a value that must be unique is there already
+    Unreachable,    // the database could not be reached at all
+    DiskFull        // no room left on the disk
+};
+
+// A database error. message() is the engine's text (UTF-8 lines joined by
+// "\n"); what() is what the user reads: for the errors a shop meets a Turkish
+// sentence (userLead()), then the engine's text beneath it as the detail.
 class Error : public std::runtime_error
 {
 public:
     Error(const QString& message, long sqlCode = 0, long gdsCode = 0);
+    Error(const QString& message, long sqlCode, const std::vector<long>& gdsCodes, const std::vector<long>& osErrors,
+          bool attaching);
     QString message() const { return message_; }
     long sqlCode() const { return sqlCode_; }
     long gdsCode() const { return gdsCode_; }
+    // Every engine code of the status vector, and the operating-system error
+    // numbers it carried.
+    const std::vector<long>& gdsCodes() const { return codes_; }
+    const std::vector<long>& osErrors() const { return osErrors_; }
+    ErrorKind kind() const { return kind_; }
+    // The Turkish sentence of the kind; empty for ErrorKind::Other.
+    QString userLead() const;
     // Another attachment holds the row (nowait): trying again shortly may
     // succeed.
     bool lockConflict() const;
@@ -33,8 +55,19 @@ private:
     QString message_;
     long sqlCode_;
     long gdsCode_;
+    std::vector<long> codes_;
+    std::vector<long> osErrors_;
+    ErrorKind kind_ = ErrorKind::Other;
 };
 
+// The kind of an error from its engine codes and operating-system errors;
+// attaching: the error arose while connecting.
+ErrorKind classifyError(const std::vector<long>& gdsCodes, const std::vector<long>& osErrors, bool attaching);
+// The Turkish sentence of a kind (empty for Other).
+QString userLeadOf(ErrorKind kind);
+
+// The error the status vector reports (call only when it reports one).
+Error errorFromStatus(const ISC_STATUS* status, bool attaching = false);
 // Throws fb::Error built from the status vector when it reports an error.
 void check(const ISC_STATUS* status);
 

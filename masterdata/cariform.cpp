@@ -186,6 +186,10 @@ void TCariForm::KaydetBtnClick()
     bool failed = false;
     try {
         t->Post();
+    } catch (const RowChangedError& e) {
+        // Saved elsewhere meanwhile: said as it is, the edit kept.
+        Msg::ErrorReport(QString::fromUtf8(e.what()));
+        return;
     } catch (...) {
         failed = true;
     }

@@ -55,6 +55,12 @@ bool ConfirmCarryOver(const QString& shownDate)
                          Msg::kQuestionCaption);
 }
 
+QString CarriedElsewhereText()
+{
+    return QStringLiteral("Bu servis siz bakarken başka bir bilgisayarda değiştirildi (belki devredildi); devir "
+                          "yapılmadı. Liste yenilendi, servisin son durumuna bakıp yeniden deneyin.");
+}
+
 void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
 {
     const QVariantMap source = CarryOverValues(servisTB);
@@ -66,6 +72,13 @@ void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
             WriteCarryOver(servisTB, DM->Servis1Tb, source, target);
             closeServis1();
         });
+    } catch (const RowChangedError&) {
+        // Carried (or otherwise changed) elsewhere since the list was read.
+        closeServis1();
+        if (servisTB->Editing())
+            servisTB->Cancel();
+        servisTB->Refresh();
+        throw DataSetError(CarriedElsewhereText());
     } catch (...) {
         // Nothing of the carry-over stays: show the call as it is stored.
         closeServis1();
@@ -77,9 +90,10 @@ void CarryOverTableRow(TDataSet* servisTB, const QDate& target)
     servisTB->Refresh();
 }
 
-bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target)
+bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target, const QVariant& seenVersion)
 {
     bool found = false;
+    bool changed = false;
     try {
         DM->RunAsUnit([&] {
             openServis1(otomatik);
@@ -89,13 +103,24 @@ bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target)
                 return;
             }
             found = true;
+            const QVariant now = t->RowVersion();
+            if (seenVersion.isValid() && !seenVersion.isNull() && now != seenVersion) {
+                changed = true;
+                closeServis1();
+                return;
+            }
             WriteCarryOver(t, t, source, target);
             closeServis1();
         });
+    } catch (const RowChangedError&) {
+        closeServis1();
+        throw DataSetError(CarriedElsewhereText());
     } catch (...) {
         closeServis1();
         throw;
     }
+    if (changed)
+        throw DataSetError(CarriedElsewhereText());
     return found;
 }
 
@@ -315,8 +340,16 @@ void TDevirForm::CarryOver(const QDate& target, const QString& shownDate)
     if (!ConfirmCarryOver(shownDate))
         return;
     const int id = q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger();
-    const bool done = CarryOverById(id, CarryOverValues(q), target);
-    if (!done)
+    bool done = false;
+    QString refused;
+    try {
+        done = CarryOverById(id, CarryOverValues(q), target, q->RowVersion());
+    } catch (const DataSetError& e) {
+        refused = QString::fromUtf8(e.what());
+    }
+    if (!refused.isEmpty())
+        Msg::Information(refused, Msg::kBangCaption);
+    else if (!done)
         Msg::Information(QStringLiteral("Bu servis başka bir iş istasyonunda silinmiş.. Devir İşlemi Yapılamadı.."),
                          Msg::kBangCaption);
     if (DM->ServisTB->Active() && !DM->ServisTB->Editing())

@@ -17,12 +17,22 @@ void UnfinishedCallCheck(const QString& dateText, QWidget* parent);
 
 // The current call of the service call window's table to the target date
 // (WriteCarryOver of servicecalls/callrules.h). The source's change and the
-// copy are committed together or not at all.
+// copy are committed together or not at all. A call that another workstation
+// changed meanwhile (carried it over itself, for one) is not carried:
+// DataSetError with CarriedElsewhereText().
 void CarryOverTableRow(TDataSet* servisTB, const QDate& target);
 
 // A call found by its OTOMATIK, with the copied values given by name (the same
 // rule). False when the call no longer exists (nothing is written).
-bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target);
+// seenVersion: the row version of the call as the caller's list showed it; a
+// call whose version moved on since is not carried (DataSetError with
+// CarriedElsewhereText()), so that two workstations carrying the same call
+// make one copy.
+bool CarryOverById(int otomatik, const QVariantMap& source, const QDate& target,
+                   const QVariant& seenVersion = QVariant());
+
+// "Bu servis siz bakarken başka bir bilgisayarda değiştirildi ..."
+QString CarriedElsewhereText();
 
 // "Bu Servisi <date> tarihine devretmek istediğinizden Emin misiniz?"
 bool ConfirmCarryOver(const QString& shownDate);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "common/core/handover.h"
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
@@ -11,6 +12,7 @@
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
 #include "modal.h"
+#include "peer.h"
 
 #include <QLCDNumber>
 #include <QLabel>
@@ -66,6 +68,8 @@ private slots:
     void searchKeyDoesNothingWhileEditing();
     void deleteTouchesOnlyTheCustomer();
     void escDuringNewCustomerClosesWithoutSaving();
+    void changeElsewhereWhileEditingIsNotLost();
+    void changeElsewhereToOtherFieldsIsKept();
 
 private:
     Fixture fx;
@@ -385,3 +389,78 @@ void TestCariForm::escDuringNewCustomerClosesWithoutSaving()
 
 QTEST_MAIN(TestCariForm)
 #include "tst_cariform.moc"
+
+// Another workstation saves the customer this card is editing: the save here
+// does not silently undo that change. It is refused with a Turkish message and
+// the edit stays; F6 shows what the other saved; F2 again writes this one's
+// values over it, knowingly.
+void TestCariForm::changeElsewhereWhileEditingIsNotLost()
+{
+    const QString id = fx.db().scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toString();
+    TCariForm f;
+    ShowActive(f);
+    QVERIFY(fx.dm()->CariTb->Locate("CARI_KODU", "A1"));
+    f.TelefonEdit->setFocus();
+    f.TelefonEdit->selectAll();
+    TypeText("111");
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Edit);
+    // B, a separate process, changes and saves the telephone meanwhile.
+    QString out;
+    QVERIFY2(Peer::run({"edit", fx.db().path(), "CariTb", id, "TELEFON", "222"}, &out), qPrintable(out));
+    PressKey(Qt::Key_F2);
+    fx.expectBox(Msg::ErrorReportText(RowChangedText()), ApplicationTitle(), QMessageBox::Critical);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    // Nothing written; the edit stays with what was typed here.
+    QCOMPARE(fx.db().scalar("SELECT TELEFON FROM CARI WHERE CARI_KODU = 'A1'").toString(), QString("222"));
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Edit);
+    QCOMPARE(f.TelefonEdit->text(), QString("111"));
+    QVERIFY(editingButtons(f));
+
+    // F6 (and Yes): what B saved.
+    fx.answer(QMessageBox::Yes);
+    PressKey(Qt::Key_F6);
+    fx.expectBox("Yapılan Değişklikleri İptal Etmek İstediğinizden Emin misiniz?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QCOMPARE(f.TelefonEdit->text(), QString("222"));
+    QCOMPARE(f.KodEdit->text(), QString("A1"));
+
+    // Typed again, changed elsewhere again: refused once more; saved again:
+    // this time on purpose over the other's value.
+    f.TelefonEdit->setFocus();
+    f.TelefonEdit->selectAll();
+    TypeText("111");
+    QVERIFY2(Peer::run({"edit", fx.db().path(), "CariTb", id, "TELEFON", "333"}, &out), qPrintable(out));
+    PressKey(Qt::Key_F2);
+    fx.expectBox(Msg::ErrorReportText(RowChangedText()), ApplicationTitle(), QMessageBox::Critical);
+    QCOMPARE(f.TelefonEdit->text(), QString("111"));
+    PressKey(Qt::Key_F2);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT TELEFON FROM CARI WHERE CARI_KODU = 'A1'").toString(), QString("111"));
+}
+
+// A change elsewhere to other fields than this card changes is no conflict:
+// both are kept, and the card shows both.
+void TestCariForm::changeElsewhereToOtherFieldsIsKept()
+{
+    const QString id = fx.db().scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toString();
+    TCariForm f;
+    ShowActive(f);
+    QVERIFY(fx.dm()->CariTb->Locate("CARI_KODU", "A1"));
+    f.SoyadiEdit->setFocus();
+    f.SoyadiEdit->selectAll();
+    TypeText("ak");
+    QString out;
+    QVERIFY2(Peer::run({"edit", fx.db().path(), "CariTb", id, "TELEFON", "444"}, &out), qPrintable(out));
+    // The call window of another workstation raises the count meanwhile.
+    fx.db().exec({"UPDATE CARI SET SERVIS_SAYISI = SERVIS_SAYISI + 1 WHERE CARI_KODU = 'A1'"});
+    PressKey(Qt::Key_F2);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->CariTb->State(), DSState::Browse);
+    QCOMPARE(fx.db()
+                 .scalar("SELECT SOYADI || '/' || TELEFON || '/' || SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'")
+                 .toString(),
+             QString("AK/444/13"));
+    QTRY_COMPARE(f.TelefonEdit->text(), QString("444"));
+    QCOMPARE(f.SoyadiEdit->text(), QString("AK"));
+}

@@ -6,6 +6,8 @@
 #include "data/fb.h"
 #include "testdb.h"
 
+#include <cerrno>
+
 class TestData : public QObject
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ private slots:
     void turkishTextRoundTrip();
     void namedIndexesExist();
     void formNoLikeMatchesDecimalText();
+    void statementTextWithNul();
+    void errorsToldInTurkish_data();
+    void errorsToldInTurkish();
+    void realErrorsToldInTurkish();
 
     // --- datasets and the data module
     void tablesOpenInIndexOrder();
@@ -77,9 +83,121 @@ void TestData::duplicateCustomerCodeRefused()
     } catch (const fb::Error& e) {
         QVERIFY2(e.message().contains("UQ_CARI_KODU") || e.message().contains("unique", Qt::CaseInsensitive),
                  qPrintable(e.message()));
+        QCOMPARE(e.kind(), fb::ErrorKind::Duplicate);
     }
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM CARI").toInt(), 1);
     QCOMPARE(db.scalar("SELECT ADI FROM CARI WHERE CARI_KODU = 'A1'").toString(), QString("İLK"));
+}
+
+// A NUL inside a literal does not end the statement: the text travels with
+// its length.
+void TestData::statementTextWithNul()
+{
+    TestDb db;
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A1', 'AHMET')"});
+    auto dm = db.connect();
+    const QString withNul = QStringLiteral("AH") + QChar(0) + QStringLiteral("MET");
+    dm->CariQR->SetSQL("SELECT * FROM CARI WHERE ADI LIKE " + QuotedStr("%" + withNul + "%"));
+    dm->CariQR->Open();
+    QCOMPARE(dm->CariQR->RecordCount(), 0);
+    dm->CariQR->SetSQL("SELECT * FROM CARI WHERE ADI LIKE " + QuotedStr(QString("%HME%")));
+    dm->CariQR->Open();
+    QCOMPARE(dm->CariQR->RecordCount(), 1);
+    dm->CariKodQR->SetSQL("UPDATE CARI SET SOYADI = " + QuotedStr(withNul) + " WHERE CARI_KODU = 'A1'");
+    dm->CariKodQR->ExecSQL();
+    QCOMPARE(dm->CariKodQR->RowsAffected(), 1);
+}
+
+// The errors a shop meets are told by a Turkish sentence, with the engine's
+// text beneath; any other error is the engine's text alone.
+void TestData::errorsToldInTurkish_data()
+{
+    QTest::addColumn<QVector<ISC_STATUS>>("status");
+    QTest::addColumn<bool>("attaching");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("lead");
+    static const char table[] = "CARI";
+    static const char key[] = "UQ_CARI_KODU";
+    static const char host[] = "sunucu";
+    static const char write[] = "write";
+    static const char file[] = "/veri/Kovanet.gdb";
+    static const char other[] = "bilinmeyen bir durum";
+    using V = QVector<ISC_STATUS>;
+    QTest::newRow("lock conflict") << V{isc_arg_gds, isc_lock_conflict, isc_arg_end} << false
+                                   << int(fb::ErrorKind::RowInUse) << "başka bir bilgisayarda değiştiriliyor";
+    QTest::newRow("update conflict") << V{isc_arg_gds, isc_update_conflict, isc_arg_end} << false
+                                     << int(fb::ErrorKind::RowInUse) << "başka bir bilgisayarda değiştiriliyor";
+    QTest::newRow("deadlock") << V{isc_arg_gds, isc_deadlock, isc_arg_end} << false << int(fb::ErrorKind::RowInUse)
+                              << "başka bir bilgisayarda değiştiriliyor";
+    QTest::newRow("duplicate value") << V{isc_arg_gds,    isc_unique_key_violation, isc_arg_string, ISC_STATUS(key),
+                                          isc_arg_string, ISC_STATUS(table),        isc_arg_end}
+                                     << false << int(fb::ErrorKind::Duplicate) << "zaten var";
+    QTest::newRow("connection lost while writing")
+        << V{isc_arg_gds, isc_network_error, isc_arg_string, ISC_STATUS(host),
+             isc_arg_gds, isc_net_write_err, isc_arg_end}
+        << false << int(fb::ErrorKind::ConnectionLost) << "bağlantı koptu";
+    QTest::newRow("connection shut down") << V{isc_arg_gds, isc_att_shutdown, isc_arg_end} << false
+                                          << int(fb::ErrorKind::ConnectionLost) << "bağlantı koptu";
+    QTest::newRow("server unreachable at connect")
+        << V{isc_arg_gds, isc_network_error, isc_arg_string, ISC_STATUS(host), isc_arg_end} << true
+        << int(fb::ErrorKind::Unreachable) << "Veritabanına ulaşılamıyor";
+    QTest::newRow("file missing at connect") << V{isc_arg_gds,    isc_io_error,     isc_arg_string, ISC_STATUS("open"),
+                                                  isc_arg_string, ISC_STATUS(file), isc_arg_gds,    isc_io_open_err,
+                                                  isc_arg_unix,   ENOENT,           isc_arg_end}
+                                             << true << int(fb::ErrorKind::Unreachable) << "Veritabanına ulaşılamıyor";
+    QTest::newRow("disk full") << V{isc_arg_gds,    isc_io_error,     isc_arg_string, ISC_STATUS(write),
+                                    isc_arg_string, ISC_STATUS(file), isc_arg_gds,    isc_io_write_err,
+                                    isc_arg_unix,   ENOSPC,           isc_arg_end}
+                               << false << int(fb::ErrorKind::DiskFull) << "Diskte yer kalmadı";
+    QTest::newRow("anything else") << V{isc_arg_gds, isc_random, isc_arg_string, ISC_STATUS(other), isc_arg_end}
+                                   << false << int(fb::ErrorKind::Other) << QString();
+}
+
+void TestData::errorsToldInTurkish()
+{
+    QFETCH(QVector<ISC_STATUS>, status);
+    QFETCH(bool, attaching);
+    QFETCH(int, kind);
+    QFETCH(QString, lead);
+    const fb::Error e = fb::errorFromStatus(status.constData(), attaching);
+    QCOMPARE(int(e.kind()), kind);
+    QVERIFY(!e.message().isEmpty());
+    const QString shown = QString::fromUtf8(e.what());
+    if (lead.isEmpty()) {
+        QCOMPARE(shown, e.message());
+        QVERIFY(e.userLead().isEmpty());
+    } else {
+        QVERIFY2(e.userLead().contains(lead), qPrintable(e.userLead()));
+        QCOMPARE(shown, e.userLead() + "\n\n" + e.message());
+    }
+}
+
+// The same from the engine itself: a missing database and a duplicate code.
+void TestData::realErrorsToldInTurkish()
+{
+    TestDb db;
+    fb::Connection con;
+    fb::ConnectParams p;
+    p.database = db.dir() + "/yok/Kovanet.gdb";
+    try {
+        con.attach(p);
+        QFAIL("a missing database was attached");
+    } catch (const fb::Error& e) {
+        QCOMPARE(e.kind(), fb::ErrorKind::Unreachable);
+        QVERIFY(QString::fromUtf8(e.what()).startsWith("Veritabanına ulaşılamıyor"));
+    }
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('A1', 'İLK')"});
+    auto dm = db.connect();
+    dm->CariTb->Open();
+    dm->CariTb->Append();
+    dm->CariTb->FieldByName("CARI_KODU")->SetAsString("A1");
+    try {
+        dm->CariTb->Post();
+        QFAIL("duplicate code accepted");
+    } catch (const fb::Error& e) {
+        QCOMPARE(e.kind(), fb::ErrorKind::Duplicate);
+        QVERIFY(QString::fromUtf8(e.what()).contains("UQ_CARI_KODU"));
+    }
 }
 
 void TestData::bareDateEqualsLiteral()
@@ -268,6 +386,11 @@ void TestData::lockConflictFailsAtOnce()
         QFAIL("conflicting update accepted");
     } catch (const fb::Error& e) {
         QVERIFY2(e.message().contains("update conflicts with concurrent update"), qPrintable(e.message()));
+        QCOMPARE(e.kind(), fb::ErrorKind::RowInUse);
+        // What the user reads: the Turkish sentence, the engine's text beneath.
+        const QString shown = QString::fromUtf8(e.what());
+        QVERIFY2(shown.startsWith("Bu kayıt şu anda başka bir bilgisayarda değiştiriliyor"), qPrintable(shown));
+        QVERIFY(shown.endsWith(e.message()));
     }
     QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(dm->ElamanTB->State(), DSState::Edit);

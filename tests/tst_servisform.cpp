@@ -13,6 +13,7 @@
 #include "data/dm.h"
 #include "keys.h"
 #include "modal.h"
+#include "peer.h"
 #include "servicecalls/devir.h"
 #include "servicecalls/elemansecform.h"
 #include "servicecalls/servisform.h"
@@ -69,6 +70,7 @@ private slots:
     void popupRefusals();
     void popupCarriesOverAgain();
     void quietCheckAndKontrol();
+    void changeElsewhereWhileEditingIsNotLost();
 
 private:
     std::unique_ptr<TServisForm> open();
@@ -651,3 +653,45 @@ void TestServisForm::quietCheckAndKontrol()
 
 QTEST_MAIN(TestServisForm)
 #include "tst_servisform.moc"
+
+// Another workstation saves the call this window is editing: the save here is
+// refused with a Turkish message and the edit stays; F6 shows the other's
+// values; F2 again writes this one's over them, knowingly.
+void TestServisForm::changeElsewhereWhileEditingIsNotLost()
+{
+    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, SAAT) VALUES ('A1', 'AYŞE', '" +
+               d(QDate::currentDate()) + "', '1', '10:00')"});
+    const QString id = db_->scalar("SELECT OTOMATIK FROM SERVIS").toString();
+    auto f = open();
+    QCOMPARE(dm_->ServisTB->RecordCount(), 1);
+    f->SaatEdit->setFocus();
+    f->SaatEdit->selectAll();
+    TypeText("11:30");
+    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QString out;
+    QVERIFY2(Peer::run({"edit", db_->path(), "ServisTB", id, "SAAT", "09:15"}, &out), qPrintable(out));
+    script_->clear();
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script_->shown().size(), 1);
+    QVERIFY2(script_->shown()[0].text.startsWith("Bu kayıt siz düzenlerken başka bir bilgisayarda değiştirildi"),
+             qPrintable(script_->shown()[0].text));
+    QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("09:15"));
+    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QCOMPARE(f->SaatEdit->text(), QString("11:30"));
+
+    script_->answer(QMessageBox::Yes);
+    PressKey(Qt::Key_F6);
+    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QCOMPARE(f->SaatEdit->text(), QString("09:15"));
+
+    f->SaatEdit->setFocus();
+    f->SaatEdit->selectAll();
+    TypeText("11:30");
+    QVERIFY2(Peer::run({"edit", db_->path(), "ServisTB", id, "SAAT", "08:00"}, &out), qPrintable(out));
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script_->shown().size(), 3);
+    PressKey(Qt::Key_F2);
+    QCOMPARE(script_->shown().size(), 3);
+    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("11:30"));
+}

@@ -9,6 +9,10 @@
 //                                           ServisTB every few milliseconds,
 //                                           printing "SAVED id msecs" after
 //                                           each commit (msecs: the clock then)
+//   kovanet-peer edit DB DATASET ID FIELD VALUE
+//                                           changes one field of the row with
+//                                           OTOMATIK ID through the data
+//                                           module's table and saves it
 #include "data/dm.h"
 #include "data/fb.h"
 
@@ -99,6 +103,19 @@ int main(int argc, char** argv)
             timer.start();
             QTimer::singleShot(args[2].toInt() * 1000, &app, &QCoreApplication::quit);
             return app.exec();
+        }
+        if (args[0] == QLatin1String("edit") && args.size() == 6) {
+            TDataSet* ds = dm.DataSetByName(args[2]);
+            if (!ds)
+                return 2;
+            ds->Open();
+            if (!ds->Locate(QStringLiteral("OTOMATIK"), args[3].toInt()))
+                return 3;
+            ds->Edit();
+            ds->FieldByName(args[4])->SetAsString(args[5]);
+            ds->Post();
+            say(QStringLiteral("SAVED"));
+            return 0;
         }
         if (args[0] == QLatin1String("exec")) {
             dm.CariKodQR->SetSQL(args[2]);
