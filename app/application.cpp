@@ -4,8 +4,11 @@
 #include "app/resimler.h"
 
 #include "common/core/utils.h"
+#include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/fbend.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -34,6 +37,45 @@ void InitApplication(QApplication& app)
     // The embedded engine reads its private configuration; this must happen
     // before the first call into the client library.
     fb::prepareLocalEnvironment(ExeDir(), DataDir());
+    // Signals and the engine's shutdown end the program in order; set up
+    // before the client library is loaded, which then tells of its shutdown.
+    fb::watchForEnd(&app, [](fb::EndReason, int) { EndProgramOrderly(); });
+}
+
+namespace {
+bool g_ending = false;
+
+// Commits and closes the connection; the program's end needs no answer.
+void closeDatabase()
+{
+    Msg::Guard([] {
+        if (DM && DM->TeknikDB->Connected())
+            DM->TeknikDB->Close();
+    });
+}
+} // namespace
+
+bool EndingOrderly()
+{
+    return g_ending;
+}
+
+void EndProgramOrderly()
+{
+    if (g_ending)
+        return;
+    g_ending = true;
+    Msg::SetUnattended(true);
+    // Unsaved edits are dropped, as closing their windows would drop them.
+    if (DM) {
+        for (TDataSet* ds : DM->findChildren<TDataSet*>(QString(), Qt::FindDirectChildrenOnly))
+            Msg::Guard([ds] {
+                if (ds->Editing())
+                    ds->Cancel();
+            });
+    }
+    // Every event loop ends: the modal windows return, then the main loop.
+    QCoreApplication::exit(0);
 }
 
 int RunProgram(QApplication& app, const QString& programDir)
@@ -46,10 +88,19 @@ int RunProgram(QApplication& app, const QString& programDir)
         splash.exec();
         terminate = splash.TerminateRequested();
     }
+    if (EndingOrderly()) {
+        closeDatabase();
+        return 0;
+    }
     if (terminate)
         return 1;
     TAnaForm main;
     main.show();
     const int rc = app.exec();
+    if (EndingOrderly()) {
+        main.FormStorage1->save();
+        closeDatabase();
+        return 0;
+    }
     return rc;
 }

@@ -1,5 +1,6 @@
 #include "data/fbapi.h"
 #include "data/fb.h"
+#include "data/fbend.h"
 
 #include <QByteArray>
 #include <QMutex>
@@ -39,6 +40,7 @@ bool load(QString* error)
     static QMutex mutex;
     QMutexLocker lock(&mutex);
     Loaded& s = state();
+    const bool first = !s.tried;
     if (!s.tried) {
         s.tried = true;
         QByteArray name = qgetenv("KOVANET_FBCLIENT");
@@ -51,6 +53,7 @@ bool load(QString* error)
         } else {
             Functions& f = s.functions;
             s.ok = resolve(lib, "fb_interpret", f.fb_interpret, s.error) &&
+                   resolve(lib, "fb_shutdown_callback", f.fb_shutdown_callback, s.error) &&
                    resolve(lib, "isc_attach_database", f.isc_attach_database, s.error) &&
                    resolve(lib, "isc_blob_info", f.isc_blob_info, s.error) &&
                    resolve(lib, "isc_cancel_blob", f.isc_cancel_blob, s.error) &&
@@ -88,7 +91,18 @@ bool load(QString* error)
     }
     if (error)
         *error = s.error;
-    return s.ok;
+    const bool ok = s.ok;
+    lock.unlock();
+    // The engine tells the program of its shutdown once the library is in.
+    if (first && ok && endWatched())
+        registerShutdownCallback();
+    return ok;
+}
+
+bool isLoaded()
+{
+    const Loaded& s = state();
+    return s.tried && s.ok;
 }
 
 const Functions& get()

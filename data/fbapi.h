@@ -11,6 +11,7 @@ namespace fb::api {
 struct Functions
 {
     decltype(&::fb_interpret) fb_interpret = nullptr;
+    decltype(&::fb_shutdown_callback) fb_shutdown_callback = nullptr;
     decltype(&::isc_attach_database) isc_attach_database = nullptr;
     decltype(&::isc_blob_info) isc_blob_info = nullptr;
     decltype(&::isc_cancel_blob) isc_cancel_blob = nullptr;
@@ -50,6 +51,9 @@ struct Functions
 // environment variable KOVANET_FBCLIENT). False, with the reason, when it
 // cannot be loaded or lacks a function.
 bool load(QString* error = nullptr);
+
+// True when the library was loaded already (loads nothing).
+bool isLoaded();
 
 // The functions; throws fb::Error when the library cannot be loaded.
 const Functions& get();

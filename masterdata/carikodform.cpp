@@ -8,6 +8,7 @@
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
+#include "common/ui/textguard.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
@@ -54,6 +55,7 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     KodEdit = new QLineEdit(EskiGroup);
     KodEdit->setObjectName(QStringLiteral("KodEdit"));
     KodEdit->setMaxLength(10);
+    GuardTextInput(KodEdit);
     KodEdit->setMinimumWidth(260);
     CariAraBtn = new QPushButton(QStringLiteral("F12 - Cari Ara"), KodEdit);
     CariAraBtn->setObjectName(QStringLiteral("CariAraBtn"));
@@ -86,6 +88,7 @@ TCariKodForm::TCariKodForm(QWidget* parent) : QDialog(parent)
     YeniKodEdit = new QLineEdit(YeniGroup);
     YeniKodEdit->setObjectName(QStringLiteral("YeniKodEdit"));
     YeniKodEdit->setMaxLength(10);
+    GuardTextInput(YeniKodEdit);
     YeniKodEdit->setMinimumWidth(160);
     YeniKodLabel->setBuddy(YeniKodEdit);
     TFormBuilder::Row(yeni, 0, YeniKodLabel, YeniKodEdit);

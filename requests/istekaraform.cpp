@@ -109,6 +109,13 @@ void TIstekAraForm::AramaEditChange(const QString& text)
             q->SetRecNo(row + 1);
         return;
     }
+    // A form number holds digits only: anything else finds nothing, quietly
+    // (the number compared as text takes no letters of the connection's
+    // character set).
+    if (column_ == QLatin1String("FORM_NO") && !IsDigitsOnly(text)) {
+        OpenList(QStringLiteral("Select * From TEKNIK WHERE 1 = 0"));
+        return;
+    }
     // Contains: the requests whose column holds the text. "%" and "_" typed by
     // the user stay wildcards; an apostrophe is doubled.
     OpenList(QStringLiteral("Select * From TEKNIK WHERE ") + column_ + QStringLiteral(" LIKE ") +

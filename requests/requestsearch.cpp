@@ -46,6 +46,16 @@ int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString
     return -1;
 }
 
+bool IsDigitsOnly(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 int RequestStartsWith::Find(const TDataSet* dataSet, const QString& column, const QString& text)
 {
     const QString folded = TurkishUpper(text);

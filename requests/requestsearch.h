@@ -13,6 +13,10 @@ class TDataSet;
 // The walk starts at row from (rows before it are known not to match).
 int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from = 0);
 
+// True when the text is one or more of the digits 0-9 and nothing else: what a
+// form-number criterion takes ("Form No" finds nothing for anything else).
+bool IsDigitsOnly(const QString& text);
+
 // The starts-with search as a text is typed into it, one call per change:
 // the row for the text now typed. A text over a text column that grows from
 // the last one searched can only match from the last match on, and not at all

@@ -10,6 +10,8 @@
 #include "testdb.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 class TestDbInputs : public QObject
@@ -30,6 +32,8 @@ private slots:
     void checkGroupBits_data();
     void checkGroupBits();
     void memoKeepsLineBreaks();
+    void unstorableCharactersRefused_data();
+    void unstorableCharactersRefused();
 
 private:
     void showForm();
@@ -250,3 +254,79 @@ void TestDbInputs::memoKeepsLineBreaks()
 
 QTEST_MAIN(TestDbInputs)
 #include "tst_dbinputs.moc"
+
+// What reaches a text input by keyboard or clipboard: control characters are
+// dropped; a character Windows-1254 cannot hold is refused where it is typed
+// or pasted, with a warning naming it, so the row never holds a "?" the user
+// did not type.
+void TestDbInputs::unstorableCharactersRefused_data()
+{
+    QTest::addColumn<bool>("memo");
+    QTest::addColumn<bool>("paste"); // false: typed as one key
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("named"); // in the warning; empty: no warning
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("emoji typed") << false << false << emoji << "ABC" << emoji;
+    QTest::newRow("emoji pasted with text") << false << true << "x" + emoji + "y"
+                                            << "ABC" << emoji;
+    QTest::newRow("Greek letter pasted") << false << true << QString::fromUtf8("\xCE\xB1") << "ABC"
+                                         << QString::fromUtf8("\xCE\xB1");
+    QTest::newRow("zero-width space pasted, named by its code")
+        << false << true << QString::fromUtf8("a\xE2\x80\x8B") << "ABC"
+        << "U+200B";
+    QTest::newRow("NUL and line break pasted") << false << true << QString("d") + QChar(0) + "e\r\nf"
+                                               << "ABCde f" << QString();
+    QTest::newRow("Turkish and euro pasted")
+        << false << true << QString::fromUtf8("ğş€") << QString::fromUtf8("ABCğş€") << QString();
+    QTest::newRow("memo: emoji typed") << true << false << emoji << "ABC" << emoji;
+    QTest::newRow("memo: emoji pasted") << true << true << "bir\n" + emoji << "ABC" << emoji;
+    QTest::newRow("memo: controls pasted, line breaks kept")
+        << true << true << QString("bir") + QChar(0) + "\r\niki\tüç" + QChar(7) << "ABCbir\niki üç" << QString();
+}
+
+void TestDbInputs::unstorableCharactersRefused()
+{
+    QFETCH(bool, memo);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, stored);
+    QFETCH(QString, named);
+    showForm();
+    TDBEdit* edit = nullptr;
+    if (!memo) {
+        edit = new TDBEdit(form_.get());
+        form_->layout()->addWidget(edit);
+        edit->Bind(dm_->TeknikDS, "GETIREN");
+        edit->show();
+    }
+    const QString field = memo ? "ARIZANIN_TANIMI" : "GETIREN";
+    QWidget* input_ = memo ? static_cast<QWidget*>(fault_) : static_cast<QWidget*>(edit);
+    input_->setFocus();
+    TypeText("abc");
+    Msg::Script script;
+    if (paste) {
+        QApplication::clipboard()->setText(input);
+        PressKey(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, input);
+        QApplication::sendEvent(input_, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, input);
+        QApplication::sendEvent(input_, &release);
+    }
+    QTest::qWait(20); // the warning comes once the key is handled
+    const QString shown = memo ? fault_->toPlainText() : edit->text();
+    QCOMPARE(shown, stored);
+    if (named.isEmpty()) {
+        QVERIFY(script.shown().isEmpty());
+    } else {
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
+        QCOMPARE(script.shown()[0].caption, QString(".::!::."));
+        QVERIFY2(script.shown()[0].text.contains(named), qPrintable(script.shown()[0].text));
+    }
+    // What is stored is what was shown.
+    price_->setFocus();
+    dm_->TeknikTB->Post();
+    QCOMPARE(db_->scalar("SELECT " + field + " FROM TEKNIK").toString(), stored);
+}

@@ -1,14 +1,20 @@
 // IniFile: plain [Section] and Key=Value lines, verbatim Turkish section names,
 // case-insensitive look-up, order kept, UTF-8 written, Windows-1254 accepted,
-// the integer rules of "Server.ini", and failures that are returned.
+// the integer rules of "Server.ini", failures that are returned, and files
+// that are no settings files at all (FIFOs, devices, huge files).
 #include "common/core/inifile.h"
+#include "common/core/utils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +58,9 @@ private slots:
     void writeIntegerAndLineBreaks();
     void missingFileIsEmpty();
     void unreadableFileFails();
+    void smallFiles_data();
+    void smallFiles();
+    void refusedFileIsAbsentAndReportedOnce();
     void unwritableSaveFails();
     void crlfKept();
 
@@ -304,14 +313,102 @@ void TestIniFile::missingFileIsEmpty()
 
 void TestIniFile::unreadableFileFails()
 {
-    // A folder where the file should be cannot be read (permissions do not stop
-    // root, a folder does).
-    QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Ayarlar.ini")));
+    // A file that exists but gives an error when read (permissions do not
+    // stop root; this one fails with an I/O error).
     IniFile ini;
-    ini.setPath(path());
+    ini.setPath(QStringLiteral("/proc/self/mem"));
     QVERIFY(!ini.load());
     QVERIFY(!ini.errorString().isEmpty());
     QVERIFY(ini.sections().isEmpty());
+}
+
+// What ReadSmallFile makes of the kinds of file a settings folder may hold.
+void TestIniFile::smallFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("small regular file") << "small" << int(SmallFile::Read);
+    QTest::newRow("exactly the limit") << "limit" << int(SmallFile::Read);
+    QTest::newRow("one byte over the limit") << "over" << int(SmallFile::Refused);
+    QTest::newRow("no such file") << "missing" << int(SmallFile::Absent);
+    QTest::newRow("FIFO without a writer") << "fifo" << int(SmallFile::Refused);
+    QTest::newRow("link to /dev/zero") << "zero" << int(SmallFile::Refused);
+    QTest::newRow("link to a 1.5 GB file") << "huge" << int(SmallFile::Refused);
+    QTest::newRow("a folder") << "folder" << int(SmallFile::Refused);
+    QTest::newRow("a file of /proc (no size, endless)") << "proc" << int(SmallFile::Read);
+}
+
+void TestIniFile::smallFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, expected);
+    const QString p = path(QStringLiteral("Server.ini"));
+    QByteArray expectedBytes;
+    if (kind == "small") {
+        expectedBytes = "[SERVER OPTIMIZE]\nClient=0\n";
+        QVERIFY(writeBytes(p, expectedBytes));
+    } else if (kind == "limit" || kind == "over") {
+        expectedBytes = QByteArray(kSmallFileLimit + (kind == "over" ? 1 : 0), 'x');
+        QVERIFY(writeBytes(p, expectedBytes));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), p));
+    } else if (kind == "huge") {
+        // Sparse: it takes no room on the disk.
+        const QString target = path(QStringLiteral("buyuk.dat"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(1536LL * 1024 * 1024));
+        f.close();
+        QVERIFY(QFile::link(target, p));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("Server.ini")));
+    } else if (kind == "proc") {
+        QVERIFY(QFile::link(QStringLiteral("/proc/self/status"), p));
+    }
+    QByteArray bytes;
+    QString reason;
+    QElapsedTimer clock;
+    clock.start();
+    const SmallFile result = ReadSmallFile(p, &bytes, &reason);
+    QVERIFY2(clock.elapsed() < 5000, "reading must never wait");
+    QCOMPARE(int(result), expected);
+    if (result == SmallFile::Read) {
+        if (kind == "proc")
+            QVERIFY(bytes.contains("Pid:"));
+        else
+            QCOMPARE(bytes, expectedBytes);
+    } else {
+        QVERIFY(bytes.isEmpty());
+    }
+    QCOMPARE(reason.isEmpty(), result == SmallFile::Read || result == SmallFile::Absent);
+}
+
+void TestIniFile::refusedFileIsAbsentAndReportedOnce()
+{
+    QStringList reports;
+    SetRefusedFileReporter([&reports](const QString& text) { reports << text; });
+    const QString p = path(QStringLiteral("Server.ini"));
+    QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    for (int i = 0; i < 3; ++i) {
+        IniFile ini(p);
+        QVERIFY(ini.load());
+        QVERIFY(ini.errorString().isEmpty());
+        QVERIFY(ini.sections().isEmpty());
+        QCOMPARE(ini.readInteger(QStringLiteral("SERVER OPTIMIZE"), QStringLiteral("Client"), 0), 0);
+    }
+    // Said once, in Turkish, naming the file.
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports[0].contains(QDir::toNativeSeparators(p)), qPrintable(reports[0]));
+    QVERIFY2(reports[0].contains(QStringLiteral("düzenli bir dosya değil")), qPrintable(reports[0]));
+    // Another refused file is said as well.
+    const QString other = path(QStringLiteral("Rapor.ini"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/zero"), other));
+    IniFile ini(other);
+    QCOMPARE(reports.size(), 2);
+    QVERIFY(reports[1].contains(QStringLiteral("Rapor.ini")));
+    SetRefusedFileReporter({});
 }
 
 void TestIniFile::unwritableSaveFails()

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +71,7 @@ private slots:
     void arrowsMoveTheList();
     void choosing_data();
     void choosing();
+    void pastedControlCharactersDropped();
 
 private:
     int otomatikOf(int formNo)
@@ -269,6 +271,11 @@ void TestIstekAraForm::containsNarrows_data()
                                          << QList<int>{12, 120, 512};
     QTest::newRow("telephone") << int(Qt::Key_F4) << "1234"
                                << "Select * From TEKNIK WHERE TELEFON LIKE '%1234%'" << QList<int>{1, 120};
+    // A form number holds digits only: anything else finds nothing, quietly.
+    QTest::newRow("form number with a Turkish letter") << int(Qt::Key_F5) << "1ş"
+                                                       << "Select * From TEKNIK WHERE 1 = 0" << QList<int>{};
+    QTest::newRow("form number with a wildcard") << int(Qt::Key_F5) << "1%"
+                                                 << "Select * From TEKNIK WHERE 1 = 0" << QList<int>{};
 }
 
 void TestIstekAraForm::containsNarrows()
@@ -293,6 +300,25 @@ void TestIstekAraForm::containsNarrows()
     QCOMPARE(f.AramaEdit->text(), QString());
     QCOMPARE(fx.dm()->TeknikQR->SQL(), QString("Select * From TEKNIK"));
     QCOMPARE(listedFormNos(f), QList<int>({1, 7, 12, 120, 512}));
+}
+
+// A NUL or line break pasted into the search finds as if it were not there.
+void TestIstekAraForm::pastedControlCharactersDropped()
+{
+    TIstekAraForm f;
+    ShowActive(f);
+    PressKey(Qt::Key_F7);
+    QApplication::clipboard()->setText(QStringLiteral("M") + QChar(0) + QStringLiteral("E\r\n"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(f.AramaEdit->text(), QString("ME "));
+    QCOMPARE(fx.dm()->TeknikQR->SQL(), QString("Select * From TEKNIK WHERE ADI LIKE '%ME %'"));
+    f.AramaEdit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("M") + QChar(0) + QStringLiteral("E"));
+    PressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.AramaEdit->text(), QString("ME"));
+    QCOMPARE(listedFormNos(f), QList<int>({1, 12}));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestIstekAraForm::arrowsMoveTheList()

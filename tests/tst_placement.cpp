@@ -388,14 +388,16 @@ void TestPlacement::unreadableFileReported()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.isVisible());
     QCOMPARE(w.size(), QSize(300, 200));
+    // A folder is no settings file: said once, and read as no file.
     QCOMPARE(script.shown().size(), 1);
     const Msg::Shown& box = script.shown().first();
-    QCOMPARE(box.icon, QMessageBox::Critical);
-    QCOMPARE(box.caption, ApplicationTitle());
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.caption, QString(".::!::."));
     QVERIFY(box.text.contains(QLatin1String("Ayarlar.ini")));
     QVERIFY(box.text.endsWith(QLatin1Char('.')));
 
-    // Closing reports once more and still closes.
+    // Closing cannot write over the folder: that failure is reported, and the
+    // window still closes.
     w.reject();
     QVERIFY(!w.isVisible());
     QCOMPARE(script.shown().size(), 2);

@@ -18,6 +18,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -538,6 +541,95 @@ private slots:
         r.Prepare();
         QCOMPARE(r.Html(), expected);
         QVERIFY_THROWS_EXCEPTION(ReportError, r.LoadFromFile(path(QStringLiteral("yok.frf"))));
+    }
+
+    // A layout that is no regular file of sane size is refused unread.
+    void hostileLayoutFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("1.5 GB file") << "huge";
+        QTest::newRow("folder") << "folder";
+    }
+
+    void hostileLayoutFiles()
+    {
+        QFETCH(QString, kind);
+        const QString file = path(QStringLiteral("dusman_%1.frf").arg(kind));
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        } else if (kind == "huge") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(1536LL * 1024 * 1024)); // sparse
+        } else {
+            QVERIFY(QDir(dir_.path()).mkdir(QFileInfo(file).fileName()));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        TReport r;
+        try {
+            r.LoadFromFile(file);
+            QFAIL("a hostile layout was read");
+        } catch (const ReportError& e) {
+            const QString text = QString::fromUtf8(e.what());
+            QVERIFY2(text.contains(QFileInfo(file).fileName()), qPrintable(text));
+        }
+        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(r.Template().isEmpty());
+    }
+
+    // Tables inside tables: the text layout's time doubles with each level and
+    // thousands of levels overflow its stack. Deep nesting is refused with a
+    // clear error, also when a section repeats an unclosed table; ordinary
+    // nesting still renders.
+    void deepNestingRefused_data()
+    {
+        QTest::addColumn<QString>("templ");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("error"); // empty: renders
+        QTest::newRow("20,000 nested tables")
+            << QString("<table><tr><td>").repeated(20000) + QStringLiteral("x") << 0 << "tablolar çok derin";
+        QTest::newRow("closed 20,000 deep") << QString("<TABLE><tr><td>").repeated(20000) + QStringLiteral("x") +
+                                                   QString("</td></tr></TABLE>").repeated(20000)
+                                            << 0 << "tablolar çok derin";
+        QTest::newRow("a section repeating an unclosed table")
+            << QStringLiteral("{{#rows}}<table><tr><td>{{V}}{{/rows}}") << 500 << "tablolar çok derin";
+        QTest::newRow("20,000 nested sections")
+            << QString("{{#rows}}").repeated(20000) + QString("{{/rows}}").repeated(20000) << 1 << "Bölümler çok derin";
+        QTest::newRow("three levels render") << QString("<table><tr><td>").repeated(3) + QStringLiteral("{{v}}") +
+                                                    QString("</td></tr></table>").repeated(3)
+                                             << 1 << QString();
+        QTest::newRow("many tables side by side")
+            << QStringLiteral("{{#rows}}<table><tr><td>{{V}}</td></tr></table>{{/rows}}") << 500 << QString();
+    }
+
+    void deepNestingRefused()
+    {
+        QFETCH(QString, templ);
+        QFETCH(int, rows);
+        QFETCH(QString, error);
+        QList<QVariantList> data;
+        for (int i = 0; i < rows; ++i)
+            data << QVariantList{i};
+        TReport r;
+        r.SetTemplate(templ);
+        r.SetDataSets({ReportDataSet::FromRows(QStringLiteral("rows"), {QStringLiteral("V")}, data)});
+        r.SetVariables({{{QStringLiteral("v"), 7}}, {}, {}});
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            r.Prepare();
+            QVERIFY2(error.isEmpty(), "deep nesting was laid out");
+            QVERIFY(r.PageCount() >= 1);
+        } catch (const ReportError& e) {
+            QVERIFY2(!error.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(error), e.what());
+        }
+        QVERIFY(clock.elapsed() < 20000);
     }
 
     void excelExportKeepsNumbersAndDates()

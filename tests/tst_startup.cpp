@@ -30,6 +30,8 @@ private slots:
     void serverIniPassword();
     void splashRefusesPasswordOthersCanRead();
     void splashSaysWhyNewerDatabaseRefused();
+    void hostileServerIni_data();
+    void hostileServerIni();
     void versionRecord();
     void splashConnectsAndShowsNoVersionWithoutRecord();
     void unreachableDatabaseEndsProgram_data();
@@ -173,6 +175,46 @@ void TestStartup::splashSaysWhyNewerDatabaseRefused()
     QVERIFY2(text.startsWith("Veritabanına Bağlanılamıyor..\n\n"), qPrintable(text));
     QVERIFY2(text.contains("daha yeni"), qPrintable(text));
     delete DM;
+}
+
+// A "Server.ini" that is a FIFO, a device or a huge file: local mode at once,
+// said once in a warning naming the file.
+void TestStartup::hostileServerIni_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("1.5 GB") << "huge";
+}
+
+void TestStartup::hostileServerIni()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Server.ini");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", ini));
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(1536LL * 1024 * 1024)); // sparse
+    }
+    Msg::Script script;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 2; ++i) {
+        const ServerSettings s = ReadServerIni(ini);
+        QVERIFY(!s.client);
+        QCOMPARE(DatabasePath(s, dir.path()), dir.path() + "/BMData/Kovanet.gdb");
+    }
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(script.shown().size(), 1);
+    const Msg::Shown& box = script.shown().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.caption, QString(".::!::."));
+    QVERIFY2(box.text.contains(ini), qPrintable(box.text));
 }
 
 void TestStartup::versionRecord()

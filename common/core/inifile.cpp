@@ -1,5 +1,6 @@
 #include "common/core/inifile.h"
 
+#include "common/core/utils.h"
 #include "common/core/win1254.h"
 
 #include <QFile>
@@ -32,16 +33,19 @@ bool IniFile::load()
         error_ = QStringLiteral("Ini dosyasının yolu boş");
         return false;
     }
-    QFile file(path_);
-    if (!file.exists())
+    QByteArray bytes;
+    QString problem;
+    switch (ReadSmallFile(path_, &bytes, &problem)) {
+    case SmallFile::Read:
+        break;
+    case SmallFile::Absent:
         return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        error_ = file.errorString();
-        return false;
-    }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        error_ = file.errorString();
+    case SmallFile::Refused:
+        // A FIFO, a device or a huge file: said once, then read as empty.
+        ReportRefusedFile(path_, problem);
+        return true;
+    case SmallFile::Failed:
+        error_ = problem;
         return false;
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))

@@ -9,7 +9,9 @@
 // - The order of sections, keys, comments and blank lines is preserved; a new key
 //   goes after the last key of its section, a new section at the end.
 // - load() reads UTF-8 (a byte-order mark is skipped); bytes that are not valid
-//   UTF-8 are decoded as Windows-1254. A missing file is an empty file.
+//   UTF-8 are decoded as Windows-1254. A missing file is an empty file; so is
+//   one that is no regular file or larger than 1 MiB, which is reported once
+//   (ReadSmallFile, ReportRefusedFile).
 // - save() writes UTF-8 atomically (QSaveFile), never throws, and returns false
 //   with errorString() on failure; reporting it is the caller's business.
 #include <QList>
@@ -26,9 +28,9 @@ public:
     QString path() const { return path_; }
     void setPath(const QString& path) { path_ = path; }
 
-    // Replaces the contents with the file's. A missing file gives an empty ini
-    // and true; a file that exists but cannot be read gives false (contents
-    // empty, errorString() set).
+    // Replaces the contents with the file's. A missing or refused file gives
+    // an empty ini and true; a file that exists but cannot be read gives false
+    // (contents empty, errorString() set).
     bool load();
     // Writes the contents to path(). False on failure, with errorString().
     bool save() const;

@@ -4,9 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTime>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,4 +204,144 @@ QString TurkishUpper(const QString& text)
     for (QChar& c : result)
         c = TurkishUpperChar(c);
     return result;
+}
+
+// ------------------------------------------------------------ small files
+
+SmallFile ReadSmallFile(const QString& path, QByteArray* bytes, QString* problem, qint64 limit)
+{
+    bytes->clear();
+    auto fail = [&](SmallFile result, const QString& why) {
+        if (problem)
+            *problem = why;
+        return result;
+    };
+    // Non-blocking, so that opening a FIFO never waits for a writer; the kind
+    // and size are taken from the open file itself, not from its name.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR)
+            return SmallFile::Absent;
+        if (err == ENXIO) // a FIFO or socket without a partner
+            return fail(SmallFile::Refused, QStringLiteral("düzenli bir dosya değil"));
+        return fail(SmallFile::Failed, QString::fromLocal8Bit(::strerror(err)));
+    }
+    struct stat st;
+    SmallFile result = SmallFile::Read;
+    QString why;
+    if (::fstat(fd, &st) != 0) {
+        result = SmallFile::Failed;
+        why = QString::fromLocal8Bit(::strerror(errno));
+    } else if (!S_ISREG(st.st_mode)) {
+        result = SmallFile::Refused;
+        why = QStringLiteral("düzenli bir dosya değil");
+    } else if (st.st_size > limit) {
+        result = SmallFile::Refused;
+        why = QStringLiteral("dosya çok büyük (en çok %1 KB olabilir)").arg(limit / 1024);
+    } else {
+        // A file that grows while it is read (or reports no size, as files of
+        // /proc do) is still cut at the limit.
+        QByteArray data;
+        char chunk[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                result = SmallFile::Failed;
+                why = QString::fromLocal8Bit(::strerror(errno));
+                break;
+            }
+            if (n == 0)
+                break;
+            data.append(chunk, n);
+            if (data.size() > limit) {
+                result = SmallFile::Refused;
+                why = QStringLiteral("dosya çok büyük (en çok %1 KB olabilir)").arg(limit / 1024);
+                break;
+            }
+        }
+        if (result == SmallFile::Read)
+            *bytes = data;
+    }
+    ::close(fd);
+    return result == SmallFile::Read ? result : fail(result, why);
+}
+
+namespace {
+
+std::function<void(const QString&)>& refusedFileReporter()
+{
+    static std::function<void(const QString&)> reporter;
+    return reporter;
+}
+
+} // namespace
+
+void SetRefusedFileReporter(const std::function<void(const QString&)>& reporter)
+{
+    refusedFileReporter() = reporter;
+}
+
+QString RefusedFileText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("\"%1\" dosyası okunmadı (%2); dosya yokmuş gibi devam ediliyor.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+bool ReportRefusedFile(const QString& path, const QString& reason)
+{
+    const QString problem = RefusedFileText(path, reason);
+    static QMutex mutex;
+    static QSet<QString> reported;
+    {
+        QMutexLocker lock(&mutex);
+        const QString key = QFileInfo(path).absoluteFilePath();
+        if (reported.contains(key))
+            return false;
+        reported.insert(key);
+    }
+    if (refusedFileReporter())
+        refusedFileReporter()(problem);
+    else
+        qWarning("%s", qUtf8Printable(problem));
+    return true;
+}
+
+// ------------------------------------------------------------ typed text
+
+QString WithoutControlChars(const QString& text, bool multiLine)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == u'\r' || u == u'\n') {
+            if (u == u'\r' && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i; // CR LF is one line break
+            out += multiLine ? QLatin1Char('\n') : QLatin1Char(' ');
+            continue;
+        }
+        if (u == u'\t') {
+            out += QLatin1Char(' ');
+            continue;
+        }
+        // C0 and C1 controls (NUL among them), DEL, and the line and
+        // paragraph separators.
+        if (c.category() == QChar::Other_Control || u == 0x2028 || u == 0x2029)
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+QString UnstorableCharText(const QString& character)
+{
+    const char32_t code = character.isEmpty() ? 0 : character.toUcs4().value(0);
+    const QString hex = QStringLiteral("U+%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    const bool visible = QChar::isPrint(code) && QChar::category(code) != QChar::Other_Format;
+    const QString shown = visible ? QStringLiteral("\"%1\" (%2)").arg(character, hex) : hex;
+    return QStringLiteral("%1 karakteri veritabanına kaydedilemez; yazılmadı.").arg(shown);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // Common utilities without windows: the shared window caption, the program's
 // folder, date checks, Turkish day and month names and Turkish upper-casing.
+#include <QByteArray>
 #include <QChar>
 #include <QDate>
 #include <QString>
+
+#include <functional>
 
 // The one title-bar text of every window; the main window sets it when shown.
 QString ApplicationCaption();
@@ -73,3 +76,39 @@ QString MonthNameTr(int month, bool upperCase);
 QChar TurkishUpperChar(QChar c);
 // TurkishUpperChar applied to every character.
 QString TurkishUpper(const QString& text);
+
+// The program's own small files (ini files, report layouts) lie in folders a
+// user can write to. Only a regular file of sane size is read: a FIFO, a
+// device, a folder or a file larger than kSmallFileLimit is refused unread, so
+// that nothing can hang or exhaust the program.
+inline constexpr qint64 kSmallFileLimit = 1024 * 1024;
+
+enum class SmallFile {
+    Read,    // the bytes were read
+    Absent,  // there is no such file
+    Refused, // not a regular file, or too large: treat it as absent
+    Failed   // it exists but could not be read (permissions, I/O)
+};
+
+// Reads the whole file when it is a regular file of at most limit bytes.
+// reason receives why (in Turkish) for Refused and Failed.
+SmallFile ReadSmallFile(const QString& path, QByteArray* bytes, QString* reason = nullptr,
+                        qint64 limit = kSmallFileLimit);
+
+// The sentence that names a refused file and says why.
+QString RefusedFileText(const QString& path, const QString& reason);
+// Reports a refused file (RefusedFileText) through the reporter the first
+// time it is refused in this run; false when it was reported before. The reporter is the program's
+// warning box (the user-interface layer installs it); without one the text
+// goes to the error output.
+bool ReportRefusedFile(const QString& path, const QString& reason);
+void SetRefusedFileReporter(const std::function<void(const QString& text)>& reporter);
+
+// Typed or pasted text as an input takes it: control characters are dropped.
+// A line break or tab becomes one blank in a single-line input; a memo
+// (multiLine) keeps its line breaks as "\n" and turns a tab into a blank.
+QString WithoutControlChars(const QString& text, bool multiLine);
+
+// The message for a character that the database cannot hold (Windows-1254):
+// it names the character and, for one that cannot be seen, its code.
+QString UnstorableCharText(const QString& character);

@@ -90,3 +90,21 @@ bool representable(const QString& text)
 }
 
 } // namespace win1254
+
+namespace win1254 {
+
+QString firstUnrepresentable(const QString& text)
+{
+    const auto& table = reverse();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == 0 || table.bytes[u] != 0)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            return text.mid(i, 2);
+        return text.mid(i, 1);
+    }
+    return QString();
+}
+
+} // namespace win1254

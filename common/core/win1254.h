@@ -20,3 +20,11 @@ QByteArray encode(const QString& text);
 bool representable(const QString& text);
 
 } // namespace win1254
+
+namespace win1254 {
+
+// The first character of the text (a surrogate pair counted as one) that
+// Windows-1254 cannot hold; empty when every character has a form.
+QString firstUnrepresentable(const QString& text);
+
+} // namespace win1254

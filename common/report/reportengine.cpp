@@ -1,5 +1,6 @@
 #include "common/report/reportengine.h"
 
+#include "common/core/utils.h"
 #include "common/core/win1254.h"
 #include "common/report/reportengine_p.h"
 
@@ -28,11 +29,20 @@ TReport::~TReport() = default;
 
 void TReport::LoadFromFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file of sane size: a layout that is a FIFO, a device or a
+    // huge file is refused unread.
+    QByteArray bytes;
+    QString reason;
+    switch (ReadSmallFile(path, &bytes, &reason)) {
+    case SmallFile::Read:
+        break;
+    case SmallFile::Absent:
+        reason = QStringLiteral("dosya yok");
+        [[fallthrough]];
+    default:
         throw ReportError(
-            QStringLiteral("Rapor dosyası okunamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    QByteArray bytes = f.readAll();
+            QStringLiteral("Rapor dosyası okunamıyor: %1\n%2").arg(QDir::toNativeSeparators(path), reason));
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QStringDecoder utf8(QStringDecoder::Utf8);

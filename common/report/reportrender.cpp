@@ -263,6 +263,33 @@ QString translateError(const QString& message)
     return m;
 }
 
+// How deep layouts may nest. The text layout's time doubles with every level
+// of tables inside tables (20 levels take half a minute, thousands overflow the
+// stack), and the template library recurses once per section level.
+constexpr int kMaxTableNesting = 12;
+constexpr int kMaxSectionNesting = 64;
+
+// Refuses a page whose tables nest deeper than the text layout can bear. An
+// unclosed table counts as open to the end; a section repeating an unclosed
+// table nests it once per row.
+void checkTableNesting(const QString& html)
+{
+    static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*table\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedLength(1) > 0) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (++depth > kMaxTableNesting)
+            throw ReportError(QStringLiteral("Rapor sayfasında tablolar çok derin iç içe: en çok %1 kat olabilir. "
+                                             "Rapor şablonunu düzeltin.")
+                                  .arg(kMaxTableNesting));
+    }
+}
+
 // Sections must close in the order they opened; the library tells only that a
 // section is unclosed, so crossed sections are found here, at the closing tag.
 void checkSections(const QString& templ)
@@ -281,6 +308,10 @@ void checkSections(const QString& templ)
         const auto m = it.next();
         const QString name = m.captured(2);
         if (m.captured(1) != QLatin1String("/")) {
+            if (open.size() >= size_t(kMaxSectionNesting))
+                throw ReportError(
+                    QStringLiteral("Bölümler çok derin iç içe: en çok %1 kat olabilir").arg(kMaxSectionNesting),
+                    lineAt(m.capturedStart()));
             open.push_back({name, lineAt(m.capturedStart())});
             continue;
         }
@@ -327,7 +358,9 @@ QString renderTemplate(const QString& templ, RenderInput& in)
     const std::string out = tmpl.render(ctx);
     if (!tmpl.is_valid())
         fail(tmpl.error_message());
-    return QString::fromStdString(out);
+    QString html = QString::fromStdString(out);
+    checkTableNesting(html);
+    return html;
 }
 
 } // namespace

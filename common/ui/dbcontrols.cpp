@@ -1,6 +1,7 @@
 #include "common/ui/dbcontrols.h"
 
 #include "common/ui/messages.h"
+#include "common/ui/textguard.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -132,6 +133,7 @@ void reportAndKeepFocus(QWidget* w, const std::exception& ex)
 TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
 {
     setProperty("kovanetInput", true);
+    GuardTextInput(this);
     link_ = new DataLink(
         this,
         [this] {
@@ -254,6 +256,14 @@ void TDBMemo::Bind(TDataSource* source, const QString& fieldName, int maxLength)
 void TDBMemo::keyPressEvent(QKeyEvent* e)
 {
     const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!isReadOnly() && !e->text().isEmpty() && !enter) {
+        // A typed character the database cannot hold is refused here.
+        QString typed = e->text();
+        if (!AcceptInsertedText(typed, true)) {
+            e->accept();
+            return;
+        }
+    }
     if (!isReadOnly() && (changesText(e) || enter)) {
         try {
             if (!link_->EnsureEditing()) {
@@ -278,7 +288,15 @@ void TDBMemo::insertFromMimeData(const QMimeData* source)
         Msg::ErrorReport(QString::fromUtf8(ex.what()));
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    // Pasted or dropped text: plain text only, control characters dropped,
+    // refused whole when it holds a character the database cannot hold.
+    if (!source || !source->hasText())
+        return;
+    QString text = source->text();
+    if (!AcceptInsertedText(text, true))
+        return;
+    textCursor().insertText(text);
+    ensureCursorVisible();
 }
 
 void TDBMemo::focusOutEvent(QFocusEvent* e)

@@ -13,6 +13,14 @@ namespace Msg {
 namespace {
 
 Script* g_current = nullptr;
+bool g_unattended = false;
+
+// A settings file or layout refused unread (a FIFO, a device, a huge file) is
+// said once, with a warning box, wherever the program meets it.
+const bool g_refusedFilesShown = [] {
+    SetRefusedFileReporter([](const QString& text) { Warning(text, QStringLiteral(".::!::.")); });
+    return true;
+}();
 
 QString turkishText(QMessageBox::StandardButton button)
 {
@@ -117,8 +125,9 @@ QMessageBox::StandardButton Show(const QString& text, const QString& caption, QM
         return script->take(box);
     }
 
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        // No widgets (a console tool): the message goes to the error output.
+    if (g_unattended || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // Nobody to answer (the program ends unattended, or a console tool):
+        // the message goes to the error output.
         qWarning("%s: %s", qUtf8Printable(caption), qUtf8Printable(text));
         return defaultAnswer(buttons);
     }
@@ -147,6 +156,21 @@ QMessageBox::StandardButton Show(const QString& text, const QString& caption, QM
     if (result == QMessageBox::NoButton || !(buttons & result))
         return defaultAnswer(buttons);
     return static_cast<QMessageBox::StandardButton>(result);
+}
+
+void SetUnattended(bool on)
+{
+    g_unattended = on;
+    if (!on || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            box->done(QMessageBox::NoButton);
+}
+
+bool Unattended()
+{
+    return g_unattended;
 }
 
 void Warning(const QString& text, const QString& caption)

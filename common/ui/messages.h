@@ -52,6 +52,13 @@ QString UnknownErrorText();
 // out of it is caught and shown through ErrorReport. Nothing escapes.
 void Guard(const std::function<void()>& command);
 
+// While the program ends unattended (a termination signal), no box waits for
+// a user who is gone: every box returns its safe answer at once (No where
+// offered, else OK) and its text goes to the error output. Turning it on also
+// closes the boxes shown at that moment, with their safe answer.
+void SetUnattended(bool on);
+bool Unattended();
+
 // One box as the test script saw it.
 struct Shown
 {

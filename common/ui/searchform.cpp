@@ -1,6 +1,7 @@
 #include "common/ui/searchform.h"
 
 #include "common/ui/messages.h"
+#include "common/ui/textguard.h"
 #include "data/dataset.h"
 
 #include "common/ui/dbcontrols.h"
@@ -83,6 +84,7 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     AranLabel = fb.Caption(QStringLiteral("Aranan"), QStringLiteral("AranLabel"), Qt::AlignLeft | Qt::AlignVCenter);
     AramaEdit = new QLineEdit(body);
     AramaEdit->setObjectName(QStringLiteral("AramaEdit"));
+    GuardTextInput(AramaEdit);
     AramaEdit->setMinimumHeight(28);
     QFont f = AramaEdit->font();
     f.setPointSizeF(f.pointSizeF() * 1.15);
