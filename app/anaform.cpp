@@ -2,12 +2,12 @@
 
 #include "app/hakkindaform.h"
 #include "app/navbar.h"
-#include "app/resimler.h"
 #include "app/windows.h"
 #include "common/core/utils.h"
 #include "common/core/version.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
+#include "common/ui/resimler.h"
 #include "data/dm.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/application.h"
 #include "app/acilform.h"
 #include "app/anaform.h"
-#include "app/resimler.h"
+#include "common/ui/resimler.h"
 
 #include "common/core/utils.h"
 #include "common/ui/messages.h"

@@ -1,8 +1,8 @@
 #include "app/hakkindaform.h"
 
-#include "app/resimler.h"
 #include "app/windows.h"
 #include "common/core/version.h"
+#include "common/ui/resimler.h"
 #include "data/dm.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,23 +19,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtMath>
-
-QString MakerWebSite()
-{
-    return QStringLiteral("https://www.bemara.com.tr");
-}
-
-QString MakerEMail()
-{
-    return QStringLiteral("destek@bemara.com.tr");
-}
-
-QString MakerMailToUrl()
-{
-    return QStringLiteral("mailto:") + MakerEMail();
-}
-
-// ---------------------------------------------------------------------------
 
 TKayanYazi::TKayanYazi(QWidget* parent) : QWidget(parent), doc_(new QTextDocument(this)), timer_(new QTimer(this))
 {

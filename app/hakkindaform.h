@@ -10,10 +10,7 @@ class QPushButton;
 class QTextDocument;
 class QTimer;
 
-// The maker's addresses.
-QString MakerWebSite();   // "https://www.bemara.com.tr"
-QString MakerEMail();     // "destek@bemara.com.tr"
-QString MakerMailToUrl(); // "mailto:destek@bemara.com.tr"
+#include "common/core/utils.h" // the maker's addresses
 
 // A text that scrolls upwards, one pixel a step, and starts again from the
 // bottom when it has left the top. It stands still while the pointer rests on it.

@@ -2,7 +2,6 @@
 
 #include "common/ui/messages.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 
 #include <map>
@@ -14,6 +13,9 @@
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
 #include "masterdata/tanimform.h"
+#include "reports/encoksorunform.h"
+#include "reports/musrapform.h"
+#include "reports/perrapform.h"
 #include "requests/sistekform.h"
 #include "servicecalls/servisform.h"
 
@@ -39,6 +41,9 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TServisForm"), Make<TServisForm>},
         {QStringLiteral("TSIstekForm"), Make<TSIstekForm>},
         {QStringLiteral("TYedekForm"), Make<TYedekForm>},
+        {QStringLiteral("TPerRapForm"), Make<TPerRapForm>},
+        {QStringLiteral("TMusRapForm"), Make<TMusRapForm>},
+        {QStringLiteral("TEncokSorunForm"), Make<TEncokSorunForm>},
     };
     // clang-format on
     return table;
@@ -47,8 +52,6 @@ std::map<QString, WindowFactory>& windowTable()
 } // namespace
 
 std::function<void(const QString&, QDialog*)> OnWindowOpened;
-
-std::function<bool(const QUrl&)> UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 
 QString WindowNotReadyText()
 {
@@ -91,12 +94,4 @@ void OpenWindow(const QString& className, QWidget* parent)
     // work without a click, whatever the window manager does.
     if (parent && parent->isVisible())
         parent->window()->activateWindow();
-}
-
-bool OpenUrl(const QUrl& url)
-{
-    const bool opened = UrlOpener && UrlOpener(url);
-    if (!opened)
-        Msg::Warning(QStringLiteral("\"%1\" açılamadı.").arg(url.toString()), Msg::kBangCaption);
-    return opened;
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Opening the program's windows by class name, and opening web and e-mail
-// addresses with the system's programs.
+// Opening the program's windows by class name.
 //
 // Every opening creates a new instance of the window, shows it modally and
 // destroys it when it returns; nothing is handed back. To add a window, include
@@ -8,7 +7,8 @@
 //     {QStringLiteral("TElemanForm"), Make<TElemanForm>},
 // The class must derive from QDialog and take (QWidget* parent).
 #include <QString>
-#include <QUrl>
+
+#include "common/ui/widgetutils.h" // OpenUrl
 
 #include <functional>
 
@@ -36,12 +36,3 @@ QString WindowNotReadyText();
 // after exec() returns, so a hook keeps no pointer to it. Empty by default
 // (tests use it to see which window was asked for and to close it).
 extern std::function<void(const QString& className, QDialog* window)> OnWindowOpened;
-
-// Asks the system to open a web address or a "mailto:" address with its
-// default program and returns at once; false (after a warning) when the
-// system could not. Goes through UrlOpener.
-bool OpenUrl(const QUrl& url);
-
-// What OpenUrl calls; QDesktopServices::openUrl by default. Tests replace it
-// so that no browser or mail program starts.
-extern std::function<bool(const QUrl& url)> UrlOpener;

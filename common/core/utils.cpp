@@ -40,6 +40,21 @@ QString ApplicationTitle()
     return QStringLiteral("Bemara Teknik Servis Takibi");
 }
 
+QString MakerWebSite()
+{
+    return QStringLiteral("https://www.bemara.com.tr");
+}
+
+QString MakerEMail()
+{
+    return QStringLiteral("destek@bemara.com.tr");
+}
+
+QString MakerMailToUrl()
+{
+    return QStringLiteral("mailto:") + MakerEMail();
+}
+
 QString ExeDir()
 {
     return QCoreApplication::applicationDirPath();

@@ -16,6 +16,11 @@ void SetApplicationCaption(const QString& caption);
 // general error report: "Bemara Teknik Servis Takibi".
 QString ApplicationTitle();
 
+// The maker's addresses.
+QString MakerWebSite();   // "https://www.bemara.com.tr"
+QString MakerEMail();     // "destek@bemara.com.tr"
+QString MakerMailToUrl(); // "mailto:destek@bemara.com.tr"
+
 // The folder of the executable, without a trailing separator. The program's
 // shipped files lie there: the report layouts, schema.sql, the private
 // Firebird root.

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -116,4 +117,14 @@ QString ReportFilePath(const QString& name)
         return path;
     Msg::Warning(QStringLiteral("Rapor Dosyası Bulunamıyor.."), Msg::kBangCaption);
     return QString();
+}
+
+std::function<bool(const QUrl&)> UrlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+
+bool OpenUrl(const QUrl& url)
+{
+    const bool opened = UrlOpener && UrlOpener(url);
+    if (!opened)
+        Msg::Warning(QStringLiteral("\"%1\" açılamadı.").arg(url.toString()), Msg::kBangCaption);
+    return opened;
 }

@@ -3,6 +3,9 @@
 // and the look-up of report layout files (which warns when one is missing).
 #include <QColor>
 #include <QString>
+#include <QUrl>
+
+#include <functional>
 
 class QWidget;
 
@@ -23,3 +26,12 @@ void TypeTripleZero();
 // warning "Rapor Dosyası Bulunamıyor.." (caption Msg::kBangCaption) and returns an
 // empty string.
 QString ReportFilePath(const QString& name);
+
+// Asks the system to open a web address or a "mailto:" address with its
+// default program and returns at once; false (after a warning) when the
+// system could not. Goes through UrlOpener.
+bool OpenUrl(const QUrl& url);
+
+// What OpenUrl calls; QDesktopServices::openUrl by default. Tests replace it
+// so that no browser or mail program starts.
+extern std::function<bool(const QUrl& url)> UrlOpener;

@@ -1,4 +1,4 @@
-#include "app/resimler.h"
+#include "common/ui/resimler.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,0 +1,205 @@
+#pragma once
+// The counting rules of the statistics windows: calls per staff member, per
+// customer and per problem type, in the states "1" to "5" (a call carried over,
+// "6", never counts), with the shares, success rates and star ratings the
+// windows show.
+//
+// The counts come from one grouped statement each: the calls grouped by the
+// column that ties them to a row (the staff names sent, the customer code, the
+// problem) and by state. The rows are then credited here, by the same tests
+// the database would make for each row on its own:
+//   - a staff member is credited with every call whose SERVIS_ELAMANI is LIKE
+//     '%' + name + '%' (so a name that is part of another name is credited
+//     with that one's calls too, and the wildcards % and _ in a name keep
+//     their meaning);
+//   - a customer with every call whose CARI_KODU equals its code, a problem
+//     with every call whose SORUN equals its text; equal as the database
+//     compares text: blanks at the end do not count.
+// Nothing here touches a window; the Run* functions run the statements on the
+// data module's datasets.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class TDataSet;
+
+namespace statrules {
+
+// Calls per counted state: [0] is "1" (Bekliyor) ... [4] is "5" (Servisde).
+struct StateCounts
+{
+    std::array<qint64, 5> n{};
+
+    // The count of a state "1".."5"; 0 for any other text.
+    qint64 of(const QString& durum) const;
+    qint64& at(int state) { return n[static_cast<size_t>(state - 1)]; }
+    qint64 at(int state) const { return n[static_cast<size_t>(state - 1)]; }
+    // "1" to "5" together.
+    qint64 total() const;
+    StateCounts& operator+=(const StateCounts& other);
+    friend bool operator==(const StateCounts&, const StateCounts&) = default;
+};
+
+// The counted state of a stored DURUM, 1..5; nothing for "6", NULL and any
+// other text.
+std::optional<int> CountedState(const QString& durum);
+
+// One row of a grouped count: the value that ties the calls to a row (keyNull
+// when the column is NULL), their state and how many they are.
+struct GroupCount
+{
+    QString key;
+    QString durum;
+    qint64 count = 0;
+    bool keyNull = false;
+};
+
+// ----------------------------------------------------------------- figures
+
+// The stars of a row: 0 for no call; otherwise 1 up to and including the step
+// S (a fifth of all calls), 2 above S up to 2S, ... 5 above 4S. Compared in
+// floating point.
+int StarRating(qint64 total, double step);
+// S = all / 5.
+double RatingStep(qint64 all);
+// The share of part in all, in percent, computed as part / (all / 100); 0
+// when there is no call at all.
+double Percent(qint64 part, qint64 all);
+// A number in the shortest general decimal form with up to 15 significant
+// digits and a comma before the decimals ("33,3333333333333", "12,5", "100";
+// values below 0,0001 as "3,33333333333333E-5"). Never "NaN" or "inf": an
+// undefined value is "0".
+QString DecimalText(double value);
+// A whole number with dots grouping thousands: "1.234".
+QString ThousandsText(qint64 value);
+// The overall success: "% " and the percentage with thousands dots and two
+// decimals ("% 45,67"); "% 0" when there is no base.
+QString OverallSuccessText(qint64 completed, qint64 base);
+
+// The text LIKE pattern matching of the database: % any run of characters, _
+// exactly one, every other character itself (letter case counts).
+bool SqlLike(const QString& value, const QString& pattern);
+// "%" + name + "%".
+QString ContainsPattern(const QString& name);
+// The text as the database compares it for equality: without blanks at the end.
+QString CompareKey(const QString& text);
+
+// Reports progress: the share of the work done, from 0 to 1.
+using Progress = std::function<void(double done)>;
+
+// -------------------------------------------------------------- personnel
+
+struct PersonnelRow
+{
+    QString name;
+    StateCounts counts;
+    double percent = 0; // share of all calls
+    int rating = 0;
+};
+
+struct PersonnelSummary
+{
+    qint64 all = 0; // every call not carried over
+    QVector<PersonnelRow> rows;
+    StateCounts sums; // the footer: the rows' counts added up
+};
+
+// The calls grouped by their staff text (with its length, so that texts that
+// differ only in blanks at the end stay apart) and state.
+QString PersonnelGroupSql();
+// One row per staff name, in the given order.
+PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<GroupCount>& groups,
+                                    const Progress& progress = {});
+
+// --------------------------------------------------------------- customers
+
+struct CustomerKey
+{
+    QString code;
+    QString name; // ADI, a blank, SOYADI
+};
+
+struct CustomerRow
+{
+    QString name;
+    StateCounts counts;
+    int rating = 0;
+};
+
+struct CustomerSummary
+{
+    qint64 all = 0;
+    QVector<CustomerRow> rows;
+};
+
+// within: a further condition (a range of OTOMATIK), empty for every call.
+QString CustomerGroupSql(const QString& within = QString());
+// Conditions on OTOMATIK that split the calls numbered up to last into parts
+// of about equal size; together they take in every call exactly once, also
+// those numbered outside 1..last. A single empty condition for one part.
+QStringList OtomatikRanges(qint64 last, int parts);
+CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<GroupCount>& groups,
+                                   const Progress& progress = {});
+
+// ---------------------------------------------------------------- problems
+
+struct ProblemRow
+{
+    QString problem;
+    qint64 counted = 0; // T: neither carried over nor in service
+    StateCounts counts;
+    double success = 0; // completed among T, in percent; 0 when T is 0
+    QString successText;
+};
+
+struct ProblemSummary
+{
+    QVector<ProblemRow> rows;
+    qint64 base = 0;      // B: calls neither carried over nor cancelled
+    qint64 completed = 0; // K: calls in state "3"
+    QString overallText;  // "% 45,67"
+};
+
+QString ProblemGroupSql();
+ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<GroupCount>& groups,
+                                 const Progress& progress = {});
+
+// ------------------------------------------------------------------ details
+
+// The detail lists: the calls of a staff member within a date range (dates as
+// "dd.mm.yyyy"), and every call of a customer; neither lists carried-over calls.
+QString PersonnelDetailSql(const QString& staffName, const QString& fromDate, const QString& toDate);
+QString CustomerDetailSql(const QString& customerCode);
+// The states of the rows of a dataset (its DURUM column) counted.
+StateCounts CountStates(const TDataSet* dataSet);
+
+// ----------------------------------------------- on the data module's datasets
+
+// Runs a grouped statement on ServisQR (closing it first) and reads its rows:
+// the key column is the first, the state the one before the count, the count
+// the last. ServisQR is closed afterwards.
+QVector<GroupCount> ReadGroups(const QString& sql);
+
+// The summaries as the windows make them: the staff from ElamanTB (in the
+// order of its index), the customers through CariQR (in the order of the
+// customer table's index, CARI_IDX1), the problems from SorunTB, the calls
+// through ServisQR. The datasets are closed afterwards. started tells the
+// number of rows to come, before they are counted.
+//
+// The customer summary counts the calls in parts (ranges of OTOMATIK), so
+// that its progress moves while the database counts.
+PersonnelSummary RunPersonnelSummary(const std::function<void(int rows)>& started = {},
+                                     const Progress& progress = {});
+CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {},
+                                   const Progress& progress = {});
+ProblemSummary RunProblemSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
+
+// The parts the customer summary counts in.
+constexpr int kCustomerCountParts = 8;
+
+} // namespace statrules
