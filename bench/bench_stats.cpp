@@ -9,7 +9,7 @@
 //   bench_stats [CUSTOMERS CALLS STAFF PROBLEMS]     (default 100000 300000 30 50)
 #include "benchutil.h"
 #include "common/ui/messages.h"
-#include "common/ui/valuegrid.h"
+#include "common/ui/reportgrid.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "reports/encoksorunform.h"
@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTreeView>
 
 #include <ctime>
 #include <vector>
@@ -36,9 +37,9 @@ struct OpenCounter
     qint64 opens = 0;
     explicit OpenCounter(TDM& dm)
     {
-        for (TDataSet* ds : std::initializer_list<TDataSet*>{dm.CariTb, dm.ElamanTB, dm.SorunTB, dm.SonucTB,
-                                                             dm.ServisTB, dm.Servis1Tb, dm.TeknikTB, dm.CariQR,
-                                                             dm.TeknikQR, dm.ServisQR, dm.CariKodQR}) {
+        for (TDataSet* ds :
+             std::initializer_list<TDataSet*>{dm.CariTb, dm.ElamanTB, dm.SorunTB, dm.SonucTB, dm.ServisTB, dm.Servis1Tb,
+                                              dm.TeknikTB, dm.CariQR, dm.TeknikQR, dm.ServisQR, dm.CariKodQR}) {
             auto previous = ds->AfterOpen;
             ds->AfterOpen = [this, previous](TDataSet* d) {
                 ++opens;
@@ -59,12 +60,12 @@ double CpuMs()
 std::vector<double> cpuOf;
 
 // Runs the window's command and paints the grid, as the user would see it.
-double TimeShown(const std::function<void()>& command, TValueGrid* grid)
+double TimeShown(const std::function<void()>& command, TReportGrid* grid)
 {
     const double cpu = CpuMs();
     const double ms = TimeMs([&] {
         command();
-        grid->View->viewport()->repaint();
+        grid->View()->viewport()->repaint();
         QApplication::processEvents();
     });
     cpuOf.push_back(CpuMs() - cpu);
@@ -145,8 +146,8 @@ int main(int argc, char** argv)
                 form.GridView1));
             oursStatements = opened.opens - before;
         }
-        PrintFigure(QString("personnel summary (%1 staff)").arg(form.GridView1->RowCount()), Median(ours),
-                    Median(bare), "goal: < 1000 ms");
+        PrintFigure(QString("personnel summary (%1 staff)").arg(form.GridView1->Arranger().FilteredCount()),
+                    Median(ours), Median(bare), "goal: < 1000 ms");
         PrintCpu("personnel summary");
         PrintStatements("personnel summary", oursStatements, bareStatements);
     }
@@ -174,16 +175,16 @@ int main(int argc, char** argv)
                 form.GridView1));
             oursStatements = opened.opens - before;
         }
-        PrintFigure(QString("customer summary (%1 customers)").arg(form.GridView1->RowCount()), Median(ours),
-                    Median(bare), QString("goal: < 1000 ms; bare from %1 customers").arg(sample));
+        PrintFigure(QString("customer summary (%1 customers)").arg(form.GridView1->Arranger().FilteredCount()),
+                    Median(ours), Median(bare), QString("goal: < 1000 ms; bare from %1 customers").arg(sample));
         PrintCpu("customer summary");
         PrintStatements("customer summary", oursStatements, bareStatements);
         // Sorting the hundred thousand rows by name and turning them over.
         std::vector<double> sortName, sortBack;
         for (int i = 0; i < runs; ++i) {
-            form.GridView1->SortBy(TMusRapForm::Toplam, Qt::AscendingOrder);
-            sortName.push_back(TimeShown([&] { form.GridView1->ClickTitle(TMusRapForm::Musteri); }, form.GridView1));
-            sortBack.push_back(TimeShown([&] { form.GridView1->ClickTitle(TMusRapForm::Musteri); }, form.GridView1));
+            form.GridView1->SortBy(TMusRapForm::Toplam);
+            sortName.push_back(TimeShown([&] { form.GridView1->TitleClicked(TMusRapForm::Musteri); }, form.GridView1));
+            sortBack.push_back(TimeShown([&] { form.GridView1->TitleClicked(TMusRapForm::Musteri); }, form.GridView1));
         }
         cpuOf.clear();
         PrintFigure("sort the customers by name", Median(sortName), 0, "no baseline");
@@ -204,8 +205,8 @@ int main(int argc, char** argv)
             ours.push_back(TimeShown([&] { form.HesaplaBtnClick(); }, form.GridView1));
             oursStatements = opened.opens - before;
         }
-        PrintFigure(QString("problem report (%1 problems)").arg(form.GridView1->RowCount()), Median(ours),
-                    Median(bare), "goal: < 1000 ms");
+        PrintFigure(QString("problem report (%1 problems)").arg(form.GridView1->Arranger().FilteredCount()),
+                    Median(ours), Median(bare), "goal: < 1000 ms");
         PrintCpu("problem report");
         PrintStatements("problem report", oursStatements, bareStatements);
         out << "load average after measuring: " << LoadAverage() << Qt::endl;

@@ -5,9 +5,9 @@
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
-#include "common/ui/valuegrid.h"
+#include "common/ui/reportgrid.h"
 #include "data/dm.h"
-#include "reports/statrules.h"
+#include "reports/statform.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -59,20 +59,18 @@ TEncokSorunForm::TEncokSorunForm(QWidget* parent) : QDialog(parent)
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(10, 8, 10, 8);
     bodyLayout->setSpacing(8);
-    GridView1 = new TValueGrid(body);
+    GridView1 = new TReportGrid(body);
     GridView1->setObjectName(QStringLiteral("GridView1"));
-    auto percent = [](const QVariant& v) {
-        // A problem without counted calls shows "0".
-        return v.isValid() && !v.isNull() ? statrules::DecimalText(v.toDouble()) : QStringLiteral("0");
-    };
+    GridView1->SetFeatures(TReportGrid::Sorting | TReportGrid::ColumnMenu);
     GridView1->SetColumns({
-        {QStringLiteral("Sorun"), ValueKind::Text, 240},
-        {QStringLiteral("Sorun Sayısı"), ValueKind::Number, 100},
-        {QStringLiteral("Tamam"), ValueKind::Number, 80},
-        {QStringLiteral("İptal"), ValueKind::Number, 72},
-        {QStringLiteral("Olumsuz"), ValueKind::Number, 80},
-        {QStringLiteral("Bekleyen"), ValueKind::Number, 84},
-        {QStringLiteral("Başarı"), ValueKind::Progress, 180, percent},
+        ReportColumn::Make(QStringLiteral("SORUN"), QStringLiteral("Sorun"), GridKind::Text, 240),
+        CountColumn(QStringLiteral("SAYI"), QStringLiteral("Sorun Sayısı"), 100),
+        CountColumn(QStringLiteral("TAMAM"), QStringLiteral("Tamam"), 85),
+        CountColumn(QStringLiteral("IPTAL"), QStringLiteral("İptal"), 85),
+        CountColumn(QStringLiteral("OLUMSUZ"), QStringLiteral("Olumsuz"), 85),
+        CountColumn(QStringLiteral("BEKLEYEN"), QStringLiteral("Bekleyen"), 85),
+        // A problem without counted calls shows "0".
+        PercentColumn(QStringLiteral("BASARI"), QStringLiteral("Başarı"), 170),
     });
     bodyLayout->addWidget(GridView1, 1);
     auto* overall = new QHBoxLayout;
@@ -131,7 +129,7 @@ void TEncokSorunForm::HesaplaBtnClick()
 {
     BekleLb->show();
     BekleLb->repaint();
-    GridView1->Clear();
+    GridView1->SetRows({});
     QApplication::setOverrideCursor(Qt::WaitCursor);
     statrules::ProblemSummary sum;
     try {
@@ -140,12 +138,12 @@ void TEncokSorunForm::HesaplaBtnClick()
         QApplication::restoreOverrideCursor();
         throw;
     }
-    QVector<QVector<QVariant>> rows;
+    QList<QVariantList> rows;
     rows.reserve(sum.rows.size());
     for (const statrules::ProblemRow& r : sum.rows)
-        rows.push_back({r.problem, r.counted, r.counts.at(3), r.counts.at(2), r.counts.at(4), r.counts.at(1),
-                        r.counted > 0 ? QVariant(r.success) : QVariant()});
-    GridView1->SetRows(std::move(rows));
+        rows.push_back(
+            {r.problem, r.counted, r.counts.at(3), r.counts.at(2), r.counts.at(4), r.counts.at(1), r.success});
+    GridView1->SetRows(rows);
     GenelLb->setText(sum.overallText);
     BekleLb->hide();
     QApplication::restoreOverrideCursor();

@@ -7,7 +7,7 @@
 class KeyRules;
 class QLabel;
 class QPushButton;
-class TValueGrid;
+class TReportGrid;
 
 class TEncokSorunForm : public QDialog
 {
@@ -20,7 +20,7 @@ public:
     QPushButton* KapatBtn;
     QPushButton* HesaplaBtn;
     QLabel* BekleLb; // "Lütfen Bekleyiniz...", shown while counting
-    TValueGrid* GridView1;
+    TReportGrid* GridView1;
     QLabel* GenelLb; // behind "Genel Başarı Yüzdesi : "
 
     enum Column { Sorun, SorunSayisi, Tamam, Iptal, Olumsuz, Bekleyen, Basari };

@@ -4,7 +4,7 @@
 #include "common/ui/callcolors.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
-#include "common/ui/valuegrid.h"
+#include "common/ui/reportgrid.h"
 #include "data/dm.h"
 #include "masterdata/cariaraform.h"
 
@@ -30,16 +30,15 @@ TMusRapForm::TMusRapForm(QWidget* parent)
     setObjectName(QStringLiteral("MusRapForm"));
 
     GridView1->SetColumns({
-        {QStringLiteral("Müşteriler"), ValueKind::Text, 280},
-        {QStringLiteral("Tamam"), ValueKind::Number, 80},
-        {QStringLiteral("Bekleyen"), ValueKind::Number, 84},
-        {QStringLiteral("İptal"), ValueKind::Number, 72},
-        {QStringLiteral("Olumsuz"), ValueKind::Number, 80},
-        {QStringLiteral("Servisde"), ValueKind::Number, 80},
-        {QStringLiteral("Servis Sayısı"), ValueKind::Number, 100},
-        {QStringLiteral("Puan"), ValueKind::Rating, 110},
+        ReportColumn::Make(QStringLiteral("MUSTERI"), QStringLiteral("Müşteriler"), GridKind::Text, 280),
+        CountColumn(QStringLiteral("TAMAM"), QStringLiteral("Tamam"), 85),
+        CountColumn(QStringLiteral("BEKLEYEN"), QStringLiteral("Bekleyen"), 85),
+        CountColumn(QStringLiteral("IPTAL"), QStringLiteral("İptal"), 85),
+        CountColumn(QStringLiteral("OLUMSUZ"), QStringLiteral("Olumsuz"), 85),
+        CountColumn(QStringLiteral("SERVISDE"), QStringLiteral("Servisde"), 85),
+        CountColumn(QStringLiteral("TOPLAM"), QStringLiteral("Servis Sayısı"), 105),
+        RatingColumn(QStringLiteral("PUAN"), QStringLiteral("Puan"), 100),
     });
-    GridView1->SetFooterVisible(false);
 
     auto* label = new QLabel(QStringLiteral("Detaylı Raporu Alınacak Müşteri : "), DetayChoice);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -116,7 +115,7 @@ bool TMusRapForm::HandleKey(QWidget* receiver, QKeyEvent* e)
 
 void TMusRapForm::OzetLinkClick()
 {
-    GridView1->Clear();
+    GridView1->SetRows({});
     BeginProgress();
     statrules::CustomerSummary sum;
     try {
@@ -126,12 +125,12 @@ void TMusRapForm::OzetLinkClick()
         EndProgress();
         throw;
     }
-    QVector<QVector<QVariant>> rows;
+    QList<QVariantList> rows;
     rows.reserve(sum.rows.size());
     for (const statrules::CustomerRow& r : sum.rows)
         rows.push_back({r.name, r.counts.at(3), r.counts.at(1), r.counts.at(2), r.counts.at(4), r.counts.at(5),
                         r.counts.total(), r.rating});
-    GridView1->SetRows(std::move(rows));
+    GridView1->SetRows(rows);
     ShowPage(OzetPage);
     EndProgress();
 }

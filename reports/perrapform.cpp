@@ -7,9 +7,10 @@
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
 #include "common/ui/messages.h"
-#include "common/ui/valuegrid.h"
+#include "common/ui/reportgrid.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
+#include "servicecalls/calllist.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -40,20 +41,23 @@ TPerRapForm::TPerRapForm(QWidget* parent)
     setObjectName(QStringLiteral("PerRapForm"));
 
     // The summary grid: one row per staff member, sums in the footer.
-    auto percent = [](const QVariant& v) { return statrules::DecimalText(v.toDouble()); };
-    GridView1->SetColumns({
-        {QStringLiteral("Personel"), ValueKind::Text, 190},
-        {QStringLiteral("Bekleyen"), ValueKind::Number, 82},
-        {QStringLiteral("İptal"), ValueKind::Number, 72},
-        {QStringLiteral("Tamam"), ValueKind::Number, 72},
-        {QStringLiteral("Olumsuz"), ValueKind::Number, 76},
-        {QStringLiteral("Servisde"), ValueKind::Number, 76},
-        {QStringLiteral("Toplam Servis"), ValueKind::Number, 100},
-        {QStringLiteral("Servis Yüzdesi"), ValueKind::Progress, 160, percent},
-        {QStringLiteral("Puan"), ValueKind::Rating, 110},
-    });
+    QList<ReportColumn> columns = {
+        ReportColumn::Make(QStringLiteral("ELEMAN"), QStringLiteral("Personel"), GridKind::Text, 160),
+        CountColumn(QStringLiteral("BEKLEYEN"), QStringLiteral("Bekleyen"), 92),
+        CountColumn(QStringLiteral("IPTAL"), QStringLiteral("İptal"), 72),
+        CountColumn(QStringLiteral("TAMAM"), QStringLiteral("Tamam"), 72),
+        CountColumn(QStringLiteral("OLUMSUZ"), QStringLiteral("Olumsuz"), 76),
+        CountColumn(QStringLiteral("SERVISDE"), QStringLiteral("Servisde"), 76),
+        CountColumn(QStringLiteral("TOPLAM"), QStringLiteral("Toplam Servis"), 118),
+        PercentColumn(QStringLiteral("YUZDE"), QStringLiteral("Servis Yüzdesi"), 145),
+        RatingColumn(QStringLiteral("PUAN"), QStringLiteral("Puan"), 100),
+    };
+    GridView1->SetFeatures(TReportGrid::Sorting | TReportGrid::ColumnMenu | TReportGrid::Footer);
+    GridView1->SetColumns(columns);
+    for (int c = Bekleyen; c <= Toplam; ++c)
+        GridView1->SetSummary(c, GridSummary::Sum);
     GridView1->SetFooterVisible(true);
-    GridView1->SortBy(Bekleyen, Qt::DescendingOrder);
+    GridView1->SortBy(Bekleyen, true);
 
     // The detail page's choice line.
     PersonelCB = new QComboBox(DetayChoice);
@@ -67,24 +71,25 @@ TPerRapForm::TPerRapForm(QWidget* parent)
     RaporlaBtn = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Raporla"),
                                  DetayChoice);
     RaporlaBtn->setObjectName(QStringLiteral("RaporlaBtn"));
-    YazdirBtn = new QPushButton(QIcon::fromTheme(QStringLiteral("document-print"),
-                                                 style()->standardIcon(QStyle::SP_DialogSaveButton)),
-                                QStringLiteral("&Yazdır"), DetayChoice);
+    YazdirBtn = new QPushButton(
+        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_DialogSaveButton)),
+        QStringLiteral("&Yazdır"), DetayChoice);
     YazdirBtn->setObjectName(QStringLiteral("YazdirBtn"));
     for (QPushButton* b : {RaporlaBtn, YazdirBtn}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(100);
         b->setMinimumHeight(30);
     }
+    // The staff on one line, the range and the commands on the next.
     ChoiceLayout->addWidget(choiceLabel(QStringLiteral("Detaylı Raporu Alınacak Personel : "), PersonelCB, DetayChoice),
                             0, 0);
-    ChoiceLayout->addWidget(PersonelCB, 0, 1);
-    ChoiceLayout->addWidget(choiceLabel(QStringLiteral("Tarih Aralığı : "), Tarih1Edit, DetayChoice), 0, 2);
-    ChoiceLayout->addWidget(Tarih1Edit, 0, 3);
-    ChoiceLayout->addWidget(Tarih2Edit, 0, 4);
-    ChoiceLayout->addWidget(RaporlaBtn, 0, 5);
-    ChoiceLayout->addWidget(YazdirBtn, 0, 6);
-    ChoiceLayout->setColumnStretch(7, 1);
+    ChoiceLayout->addWidget(PersonelCB, 0, 1, 1, 2);
+    ChoiceLayout->addWidget(choiceLabel(QStringLiteral("Tarih Aralığı : "), Tarih1Edit, DetayChoice), 1, 0);
+    ChoiceLayout->addWidget(Tarih1Edit, 1, 1);
+    ChoiceLayout->addWidget(Tarih2Edit, 1, 2);
+    ChoiceLayout->addWidget(RaporlaBtn, 1, 3);
+    ChoiceLayout->addWidget(YazdirBtn, 1, 4);
+    ChoiceLayout->setColumnStretch(5, 1);
     connect(RaporlaBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { RaporlaBtnClick(); }); });
     connect(YazdirBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { YazdirBtnClick(); }); });
 
@@ -121,7 +126,7 @@ void TPerRapForm::DetayPageLeft()
 
 void TPerRapForm::OzetLinkClick()
 {
-    GridView1->Clear();
+    GridView1->SetRows({});
     BeginProgress();
     statrules::PersonnelSummary sum;
     try {
@@ -131,15 +136,13 @@ void TPerRapForm::OzetLinkClick()
         EndProgress();
         throw;
     }
-    QVector<QVector<QVariant>> rows;
+    QList<QVariantList> rows;
     rows.reserve(sum.rows.size());
     for (const statrules::PersonnelRow& r : sum.rows)
         rows.push_back({r.name, r.counts.at(1), r.counts.at(2), r.counts.at(3), r.counts.at(4), r.counts.at(5),
                         r.counts.total(), r.percent, r.rating});
-    GridView1->SetRows(std::move(rows));
-    for (int s = 1; s <= 5; ++s)
-        GridView1->SetFooter(s, statrules::ThousandsText(sum.sums.at(s)));
-    GridView1->SetFooter(Toplam, statrules::ThousandsText(sum.sums.total()));
+    // The footer sums the rows shown: the same as the summary's sums.
+    GridView1->SetRows(rows);
     ShowPage(OzetPage);
     EndProgress();
 }
@@ -167,7 +170,8 @@ void TPerRapForm::RaporlaBtnClick()
     const QString d1 = Tarih1Edit->Text();
     const QString d2 = Tarih2Edit->Text();
     if (name.isEmpty() || !IsValidDateTime(d1) || !IsValidDateTime(d2)) {
-        Msg::Information(QStringLiteral("Lütfen Personeli Seçip Tarih Aralığını Giriniz.."), QStringLiteral(".:: ! ::."));
+        Msg::Information(QStringLiteral("Lütfen Personeli Seçip Tarih Aralığını Giriniz.."),
+                         QStringLiteral(".:: ! ::."));
         return;
     }
     TIBQuery* q = DM->ServisQR;
@@ -211,7 +215,7 @@ void TPerRapForm::YazdirBtnClick()
         return;
     TReport report;
     report.LoadFromFile(path);
-    report.SetDataSets({ReportDataFromDataSet(QStringLiteral("frxDBDataset1"), DM->ServisQR)});
+    report.SetDataSets({CallListData(QStringLiteral("frxDBDataset1"), DM->ServisQR)});
     ReportVariables vars;
     vars.names = {QStringLiteral("PERSONEL"), QStringLiteral("TARARA"), QStringLiteral("TAMSER"),
                   QStringLiteral("IPTSER"),   QStringLiteral("OLMSER"), QStringLiteral("BEKSER")};

@@ -5,8 +5,8 @@
 #include "common/ui/keyrules.h"
 #include "common/ui/messages.h"
 #include "common/ui/recordform.h"
+#include "common/ui/reportgrid.h"
 #include "common/ui/resimler.h"
-#include "common/ui/valuegrid.h"
 #include "common/ui/widgetutils.h"
 
 #include <QApplication>
@@ -19,11 +19,35 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 QString ReportBusyText()
 {
     return QStringLiteral("Rapor Hazırlanıyor... Lütfen Bekleyiniz..");
+}
+
+ReportColumn CountColumn(const QString& name, const QString& title, int width)
+{
+    ReportColumn c = ReportColumn::Make(name, title, GridKind::Number, width, QStringLiteral(",0"));
+    c.text = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); };
+    return c;
+}
+
+ReportColumn PercentColumn(const QString& name, const QString& title, int width)
+{
+    ReportColumn c = ReportColumn::Make(name, title, GridKind::Progress, width);
+    c.maximum = 100;
+    c.text = [](const QVariant& v) { return statrules::DecimalText(v.toDouble()); };
+    return c;
+}
+
+ReportColumn RatingColumn(const QString& name, const QString& title, int width)
+{
+    ReportColumn c = ReportColumn::Make(name, title, GridKind::Rating, width);
+    c.maximum = 5;
+    c.text = [](const QVariant& v) { return QString::number(v.toInt()); };
+    return c;
 }
 
 namespace {
@@ -35,7 +59,8 @@ QPushButton* menuLink(const QString& name, const QString& text, QWidget* parent)
     // Enter follows the link that has the focus.
     b->setAutoDefault(true);
     b->setMinimumWidth(340);
-    b->setStyleSheet(QStringLiteral("QCommandLinkButton { color: #183e70; font-size: 11pt; }"));
+    b->setStyleSheet(QStringLiteral("QCommandLinkButton { color: #183e70; font-size: 11pt; }"
+                                    "QCommandLinkButton:focus { background: #e3ecf7; border: 1px solid #9fb6d3; }"));
     return b;
 }
 
@@ -139,8 +164,9 @@ TStatForm::TStatForm(const StatFormTexts& texts, QWidget* parent) : QDialog(pare
     QVBoxLayout* body = nullptr;
     OzetPage = makePage(OzetDonusBtn, OzetKapatBtn, body);
     OzetPage->setObjectName(QStringLiteral("OzetPage"));
-    GridView1 = new TValueGrid(OzetPage);
+    GridView1 = new TReportGrid(OzetPage);
     GridView1->setObjectName(QStringLiteral("GridView1"));
+    GridView1->SetFeatures(TReportGrid::Sorting | TReportGrid::ColumnMenu);
     body->addWidget(GridView1, 1);
     Sayfalar->addWidget(OzetPage);
 
@@ -164,11 +190,10 @@ TStatForm::TStatForm(const StatFormTexts& texts, QWidget* parent) : QDialog(pare
     IptalLb = countValue(QStringLiteral("IptalLb"), DetayPage);
     OlumsuzLb = countValue(QStringLiteral("OlumsuzLb"), DetayPage);
     BekleyenLb = countValue(QStringLiteral("BekleyenLb"), DetayPage);
-    const QList<std::pair<QString, QLabel*>> pairs = {
-        {QStringLiteral("Tamamlanan Servis Sayısı : "), TamamLb},
-        {QStringLiteral("İptal Edilen Servis Sayısı : "), IptalLb},
-        {QStringLiteral("Olumsuz Servis Sayısı : "), OlumsuzLb},
-        {QStringLiteral("Bekleyen Servis Sayısı : "), BekleyenLb}};
+    const QList<std::pair<QString, QLabel*>> pairs = {{QStringLiteral("Tamamlanan Servis Sayısı : "), TamamLb},
+                                                      {QStringLiteral("İptal Edilen Servis Sayısı : "), IptalLb},
+                                                      {QStringLiteral("Olumsuz Servis Sayısı : "), OlumsuzLb},
+                                                      {QStringLiteral("Bekleyen Servis Sayısı : "), BekleyenLb}};
     for (const auto& [caption, value] : pairs) {
         counts->addWidget(countCaption(caption, DetayPage));
         counts->addWidget(value);
@@ -179,7 +204,8 @@ TStatForm::TStatForm(const StatFormTexts& texts, QWidget* parent) : QDialog(pare
     Sayfalar->setCurrentWidget(MenuPage);
 
     auto guarded = [this](QPushButton* b, void (TStatForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { Msg::Guard([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, handler] { Msg::Guard([this, handler] { (this->*handler)(); }); });
     };
     guarded(OzetLink, &TStatForm::OzetLinkClick);
     guarded(DetayLink, &TStatForm::DetayLinkClick);
@@ -271,7 +297,7 @@ void TStatForm::ShowPage(QWidget* page)
     if (page == MenuPage)
         OzetLink->setFocus();
     else if (page == OzetPage)
-        GridView1->View->setFocus();
+        GridView1->View()->setFocus();
 }
 
 void TStatForm::ShowMenuPage()

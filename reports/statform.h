@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
+#include "common/ui/gridarranger.h"
 #include "reports/statrules.h"
 
 class KeyRules;
@@ -16,7 +17,7 @@ class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class TDBGrid;
-class TValueGrid;
+class TReportGrid;
 
 struct StatFormTexts
 {
@@ -53,7 +54,7 @@ public:
     QWidget* OzetPage;
     QPushButton* OzetDonusBtn;
     QPushButton* OzetKapatBtn;
-    TValueGrid* GridView1;
+    TReportGrid* GridView1;
 
     // The detail page: the window puts its choice line into DetayChoice and
     // its list into DetayGrid.
@@ -111,3 +112,10 @@ private:
 
 // The text that a summary shows while it is counted.
 QString ReportBusyText();
+
+// The columns of the summary grids: a count (a whole number; its footer sum
+// with dots grouping thousands), a share in percent drawn as a bar with its
+// value on it in the shortest decimal form, and a rating of 0 to 5 stars.
+ReportColumn CountColumn(const QString& name, const QString& title, int width);
+ReportColumn PercentColumn(const QString& name, const QString& title, int width);
+ReportColumn RatingColumn(const QString& name, const QString& title, int width);

@@ -193,10 +193,8 @@ QVector<GroupCount> ReadGroups(const QString& sql);
 //
 // The customer summary counts the calls in parts (ranges of OTOMATIK), so
 // that its progress moves while the database counts.
-PersonnelSummary RunPersonnelSummary(const std::function<void(int rows)>& started = {},
-                                     const Progress& progress = {});
-CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {},
-                                   const Progress& progress = {});
+PersonnelSummary RunPersonnelSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
+CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
 ProblemSummary RunProblemSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
 
 // The parts the customer summary counts in.

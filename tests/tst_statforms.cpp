@@ -12,7 +12,7 @@
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
 #include "common/ui/placement.h"
-#include "common/ui/valuegrid.h"
+#include "common/ui/reportgrid.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
 #include "fixture.h"
@@ -34,8 +34,8 @@
 
 namespace {
 
-QString call(const QString& code, const QString& name, const QString& durum, const QString& staff,
-             const QString& sorun, const QString& date)
+QString call(const QString& code, const QString& name, const QString& durum, const QString& staff, const QString& sorun,
+             const QString& date)
 {
     return QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, DURUM, SERVIS_ELAMANI, SORUN, SONUC, "
                           "TARIH, KAYIT_ZAMANI) VALUES (%1, %2, 'SOYAD', '0312', %3, %4, %5, %6, '%7', '%7 09:30')")
@@ -72,11 +72,13 @@ QStringList shop()
     };
 }
 
-QStringList gridColumn(const TValueGrid* g, int c)
+// The texts of a summary grid's column, top to bottom as shown.
+QStringList gridColumn(const TReportGrid* g, int c)
 {
     QStringList out;
-    for (int r = 0; r < g->RowCount(); ++r)
-        out << g->Model->Text(r, c);
+    for (const GridArranger::Line& l : g->Arranger().Lines())
+        if (l.kind == GridArranger::LineKind::Row)
+            out << g->Arranger().Text(l.index, c);
     return out;
 }
 
@@ -127,6 +129,7 @@ private slots:
     void customerDeletedMeanwhile();
     void problemsAndOverallSuccess();
     void problemsWithoutCalls();
+    void windowsFitAnOfficeScreen();
 
 private:
     Fixture fx;
@@ -188,12 +191,10 @@ void TestStatForms::personnelSummary()
 
     // Sorted by "Bekleyen", descending, from the start: ALİ and ZEYNEP have
     // one waiting call each, ALİ KAYA none.
-    TValueGrid* g = f.GridView1;
-    QHeaderView* h = g->View->horizontalHeader();
-    QCOMPARE(h->sortIndicatorSection(), int(TPerRapForm::Bekleyen));
-    QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+    TReportGrid* g = f.GridView1;
+    QCOMPARE(g->Sort(), (QList<GridArranger::SortKey>{{TPerRapForm::Bekleyen, true}}));
     QCOMPARE(gridColumn(g, TPerRapForm::Bekleyen), (QStringList{"1", "1", "0"}));
-    g->ClickTitle(TPerRapForm::Personel);
+    g->TitleClicked(TPerRapForm::Personel);
     QCOMPARE(gridColumn(g, TPerRapForm::Personel), (QStringList{"ALİ", "ALİ KAYA", "ZEYNEP"}));
     // A = 1,207: every call but the carried-over one. ALİ is credited with
     // ALİ KAYA's calls; the call of two staff counts for both.
@@ -203,19 +204,20 @@ void TestStatForms::personnelSummary()
              (QStringList{"0,414250207125104", "0,165700082850041", "99,6685998342999"}));
     QCOMPARE(gridColumn(g, TPerRapForm::Puan), (QStringList{"1", "1", "5"}));
     // Footers: sums with thousands dots; the percentage and stars have none.
-    QCOMPARE(g->Footer->Text(TPerRapForm::Tamam), QString("1.204"));
-    QCOMPARE(g->Footer->Text(TPerRapForm::Toplam), QString("1.210"));
-    QCOMPARE(g->Footer->Text(TPerRapForm::Bekleyen), QString("2"));
-    QCOMPARE(g->Footer->Text(TPerRapForm::Yuzde), QString());
+    QVERIFY(g->FooterVisible());
+    QCOMPARE(g->FooterText(TPerRapForm::Tamam), QString("Toplam: 1.204"));
+    QCOMPARE(g->FooterText(TPerRapForm::Toplam), QString("Toplam: 1.210"));
+    QCOMPARE(g->FooterText(TPerRapForm::Bekleyen), QString("Toplam: 2"));
+    QCOMPARE(g->FooterText(TPerRapForm::Yuzde), QString());
     // A second click on the same title reverses.
-    g->ClickTitle(TPerRapForm::Personel);
+    g->TitleClicked(TPerRapForm::Personel);
     QCOMPARE(gridColumn(g, TPerRapForm::Personel), (QStringList{"ZEYNEP", "ALİ KAYA", "ALİ"}));
     QVERIFY(!DM->ElamanTB->Active());
     QVERIFY(!DM->ServisQR->Active());
     // Back to the menu and once more: the grid is filled afresh, not doubled.
     f.OzetDonusBtn->click();
     f.OzetLink->click();
-    QCOMPARE(g->RowCount(), 3);
+    QCOMPARE(gridColumn(g, TPerRapForm::Personel).size(), 3);
 }
 
 void TestStatForms::personnelDetailOverARange()
@@ -271,9 +273,12 @@ void TestStatForms::personnelDetailNeedsAChoice_data()
     QTest::addColumn<int>("staff");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("no staff") << -1 << "01.03.2024" << "05.03.2024";
-    QTest::newRow("empty from-date") << 0 << "  .  .    " << "05.03.2024";
-    QTest::newRow("31 February") << 0 << "01.03.2024" << "31.02.2024";
+    QTest::newRow("no staff") << -1 << "01.03.2024"
+                              << "05.03.2024";
+    QTest::newRow("empty from-date") << 0 << "  .  .    "
+                                     << "05.03.2024";
+    QTest::newRow("31 February") << 0 << "01.03.2024"
+                                 << "31.02.2024";
 }
 
 void TestStatForms::personnelDetailNeedsAChoice()
@@ -353,16 +358,16 @@ void TestStatForms::customerSummary()
     QCOMPARE(f.TitleBand->text(), QString("Müşteri Raporları"));
     QCOMPARE(f.OzetLink->text(), QString("Müşterilerin Servis İstek Sayıları"));
     f.OzetLink->click();
-    TValueGrid* g = f.GridView1;
+    TReportGrid* g = f.GridView1;
     QCOMPARE(f.Sayfalar->currentWidget(), f.OzetPage);
-    QVERIFY(!g->Footer->isVisible());
+    QVERIFY(!g->FooterVisible());
     QCOMPARE(gridColumn(g, TMusRapForm::Musteri), (QStringList{"AHMET YILMAZ", "BURAK ÖZ", "CEYDA SAKİN"}));
     QCOMPARE(gridColumn(g, TMusRapForm::Tamam), (QStringList{"1", "1201", "0"}));
     QCOMPARE(gridColumn(g, TMusRapForm::Bekleyen), (QStringList{"1", "1", "0"}));
     QCOMPARE(gridColumn(g, TMusRapForm::Toplam), (QStringList{"5", "1202", "0"}));
     QCOMPARE(gridColumn(g, TMusRapForm::Puan), (QStringList{"1", "5", "0"}));
-    g->ClickTitle(TMusRapForm::Toplam);
-    g->ClickTitle(TMusRapForm::Toplam);
+    g->TitleClicked(TMusRapForm::Toplam);
+    g->TitleClicked(TMusRapForm::Toplam);
     QCOMPARE(gridColumn(g, TMusRapForm::Musteri), (QStringList{"BURAK ÖZ", "AHMET YILMAZ", "CEYDA SAKİN"}));
     QVERIFY(!DM->CariTb->Active());
 }
@@ -443,8 +448,8 @@ void TestStatForms::problemsAndOverallSuccess()
         QVERIFY(f.BekleLb->isHidden());
         QVERIFY(f.GenelLb->text().isEmpty());
         bool noteShown = false;
-        TValueGrid* g = f.GridView1;
-        connect(g->Model, &QAbstractItemModel::modelReset, &f, [&] { noteShown |= f.BekleLb->isVisible(); });
+        TReportGrid* g = f.GridView1;
+        connect(DM->ServisQR, &TDataSet::RowsReset, &f, [&] { noteShown |= f.BekleLb->isVisible(); });
         QTest::keyClick(&f, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(noteShown);
         QVERIFY(f.BekleLb->isHidden());
@@ -457,7 +462,7 @@ void TestStatForms::problemsAndOverallSuccess()
         // 1,202 completed of the 1,206 calls neither carried over nor
         // cancelled (the one in service among them).
         QCOMPARE(f.GenelLb->text(), QString("% 99,67"));
-        g->ClickTitle(TEncokSorunForm::Basari);
+        g->TitleClicked(TEncokSorunForm::Basari);
         QCOMPARE(gridColumn(g, TEncokSorunForm::Sorun), (QStringList{"SADECE SERVİSDE", "AĞ", "YAZICI"}));
         f.KapatBtn->click();
         QVERIFY(!DM->SorunTB->Active());
@@ -474,6 +479,20 @@ void TestStatForms::problemsWithoutCalls()
     f.HesaplaBtn->click();
     QCOMPARE(gridColumn(f.GridView1, TEncokSorunForm::Basari), (QStringList{"0", "0", "0"}));
     QCOMPARE(f.GenelLb->text(), QString("% 0"));
+}
+
+void TestStatForms::windowsFitAnOfficeScreen()
+{
+    // 1024x768 less a window frame and a task bar.
+    TPerRapForm per;
+    TMusRapForm mus;
+    TEncokSorunForm encok;
+    for (QDialog* d : std::initializer_list<QDialog*>{&per, &mus, &encok}) {
+        const QSize least = d->minimumSizeHint().expandedTo(d->minimumSize());
+        qDebug() << d->objectName() << least << d->size();
+        QVERIFY2(least.width() <= 1000 && least.height() <= 680, qPrintable(d->objectName()));
+        QVERIFY(d->width() <= 1000 && d->height() <= 680);
+    }
 }
 
 QTEST_MAIN(TestStatForms)

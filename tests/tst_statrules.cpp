@@ -244,9 +244,9 @@ void TestStatRules::otomatikRanges_data()
     QTest::addColumn<qint64>("last");
     QTest::addColumn<int>("parts");
     QTest::addColumn<QStringList>("ranges");
-    QTest::newRow("four parts")
-        << qint64(100) << 4
-        << QStringList{"OTOMATIK<=25", "OTOMATIK>25 AND OTOMATIK<=50", "OTOMATIK>50 AND OTOMATIK<=75", "OTOMATIK>75"};
+    QTest::newRow("four parts") << qint64(100) << 4
+                                << QStringList{"OTOMATIK<=25", "OTOMATIK>25 AND OTOMATIK<=50",
+                                               "OTOMATIK>50 AND OTOMATIK<=75", "OTOMATIK>75"};
     QTest::newRow("uneven") << qint64(10) << 3
                             << QStringList{"OTOMATIK<=3", "OTOMATIK>3 AND OTOMATIK<=6", "OTOMATIK>6"};
     QTest::newRow("one part") << qint64(300000) << 1 << QStringList{""};

@@ -51,10 +51,9 @@ statrules::PersonnelSummary Personnel(Counter& c)
         statrules::PersonnelRow row;
         row.name = r[0].toString();
         for (int state = 1; state <= 5; ++state)
-            row.counts.at(state) =
-                c.count(QStringLiteral("SELECT COUNT(*) FROM SERVIS WHERE DURUM=") + q(QString::number(state)) +
-                        QStringLiteral(" AND SERVIS_ELAMANI LIKE ") +
-                        q(QStringLiteral("%") + row.name + QStringLiteral("%")));
+            row.counts.at(state) = c.count(QStringLiteral("SELECT COUNT(*) FROM SERVIS WHERE DURUM=") +
+                                           q(QString::number(state)) + QStringLiteral(" AND SERVIS_ELAMANI LIKE ") +
+                                           q(QStringLiteral("%") + row.name + QStringLiteral("%")));
         row.percent = statrules::Percent(row.counts.total(), sum.all);
         row.rating = statrules::StarRating(row.counts.total(), s);
         sum.sums += row.counts;
