@@ -6,7 +6,8 @@
 // customer summary's one-by-one way is timed on the first 1,000 customers and
 // extrapolated to all of them.
 //
-//   bench_stats [CUSTOMERS CALLS STAFF PROBLEMS]     (default 100000 300000 30 50)
+//   bench_stats [CUSTOMERS CALLS]     (default 100000 300000; the staff and
+//                                      problem lists are the synthetic shop's)
 #include "benchutil.h"
 #include "common/ui/messages.h"
 #include "common/ui/reportgrid.h"
@@ -101,15 +102,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int customers = args.size() > 4 ? args[1].toInt() : 100000;
-    const int calls = args.size() > 4 ? args[2].toInt() : 300000;
-    const int staff = args.size() > 4 ? args[3].toInt() : 30;
-    const int problems = args.size() > 4 ? args[4].toInt() : 50;
+    const int customers = args.size() > 2 ? args[1].toInt() : 100000;
+    const int calls = args.size() > 2 ? args[2].toInt() : 300000;
     const int sample = std::min(customers, 1000);
     PrepareTestEnvironment();
     QTemporaryDir dir;
     const QString path = dir.filePath("Kovanet.gdb");
-    if (!MakeSyntheticDatabase(path, customers, calls, 0, staff, problems))
+    if (!MakeSyntheticDatabase(path, customers, calls, 0))
         return 1;
 
     TDM dm;
