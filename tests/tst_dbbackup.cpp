@@ -89,7 +89,7 @@ private slots:
     void installedProgramAfterALostDisk();
 
 private:
-    // A good backup of the seeded database, made once.
+    // A good backup of the test database, made once.
     QString goodBackup() const { return dir_.filePath("iyi.gbk"); }
 
     QTemporaryDir dir_;

@@ -28,7 +28,7 @@ public:
     Fixture();
     ~Fixture();
 
-    // A new database holding the schema and the seed statements, the data
+    // A new database holding the schema and the given starting rows, the data
     // module connected to it (the global DM) and a new box script.
     void setUp(const QStringList& seed = {});
     // Fails the test when a box was shown that no expectBox() checked; then
