@@ -3,7 +3,9 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
+#include <chrono>
 #include <cstring>
 
 namespace fb {
@@ -15,7 +17,14 @@ struct EventListener::Context
     QPointer<EventListener> owner;
     QByteArray result;
     bool cancelled = false;
+    std::chrono::steady_clock::time_point lastAnswer{};
 };
+
+namespace {
+// How long the client library's thread is given to finish with an answered
+// request before the connection is closed under it.
+constexpr auto kAnswerSettle = std::chrono::milliseconds(50);
+} // namespace
 
 EventListener::EventListener(QObject* parent) : QObject(parent) {}
 
@@ -23,6 +32,8 @@ EventListener::~EventListener()
 {
     unregisterEvents();
     delete context_;
+    for (Context* c : retired_)
+        delete c;
 }
 
 void EventListener::setEvents(const QStringList& names)
@@ -81,14 +92,26 @@ void EventListener::unregisterEvents()
     if (!registered_)
         return;
     registered_ = false;
-    if (context_) {
+    // The request is not cancelled in the engine: the client library cancels an
+    // answered request itself on its own thread, and a cancel from here that
+    // meets it there frees the request twice and brings the program down. The
+    // request is left to end with its connection; its answers go to a context
+    // that no listener reads any more, kept until the listener goes.
+    std::chrono::steady_clock::time_point last;
+    {
         QMutexLocker lock(&context_->mutex);
         context_->cancelled = true;
+        context_->owner = nullptr;
+        last = context_->lastAnswer;
     }
-    if (connection_ && connection_->attached()) {
-        ISC_STATUS_ARRAY status;
-        api::get().isc_cancel_events(status, connection_->handle(), &eventId_);
-    }
+    retired_.push_back(context_);
+    context_ = nullptr;
+    // Let an answer that is still being handed over finish before the caller
+    // goes on (usually to close the connection).
+    const auto settled = last + kAnswerSettle;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < settled)
+        QThread::usleep(std::chrono::duration_cast<std::chrono::microseconds>(settled - now).count());
     connection_ = nullptr;
 }
 
@@ -96,6 +119,7 @@ void EventListener::callback(void* arg, ISC_USHORT length, const ISC_UCHAR* upda
 {
     auto* ctx = static_cast<Context*>(arg);
     QMutexLocker lock(&ctx->mutex);
+    ctx->lastAnswer = std::chrono::steady_clock::now();
     if (ctx->cancelled || length == 0 || !updated)
         return;
     ctx->result = QByteArray(reinterpret_cast<const char*>(updated), length);

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <vector>
+
 #include "data/fb.h"
 
 namespace fb {
@@ -42,6 +44,7 @@ private:
     ISC_LONG eventId_ = 0;
     QByteArray eventBuffer_;
     Context* context_ = nullptr;
+    std::vector<Context*> retired_;
 };
 
 } // namespace fb
