@@ -7,8 +7,8 @@
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
 #include "common/ui/messages.h"
-#include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
@@ -16,7 +16,6 @@
 #include "requests/istekaraform.h"
 #include "requests/raporform.h"
 #include "requests/sistekform.h"
-#include "testdb.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -64,30 +63,19 @@ class TestSIstekForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init()
     {
-        db_ = std::make_unique<TestDb>();
-        db_->exec({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES) "
-                   "VALUES ('K1', 'AHMET', 'YILMAZ', '05321112233', 'ÇARŞI CAD. 5')",
-                   "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES) "
-                   "VALUES ('D''ARK', 'JAN', 'D''ARK', '02124445566', 'İSTANBUL')",
-                   "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')",
-                   "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')"});
-        dm_ = db_->connect();
+        fx.setUp({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES) "
+                  "VALUES ('K1', 'AHMET', 'YILMAZ', '05321112233', 'ÇARŞI CAD. 5')",
+                  "INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES) "
+                  "VALUES ('D''ARK', 'JAN', 'D''ARK', '02124445566', 'İSTANBUL')",
+                  "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('MURAT')"});
         ChosenCustomerId.clear();
         ChosenRequestId.clear();
         NewCustomerRequest.clear();
     }
-    void cleanup()
-    {
-        dm_.reset();
-        db_.reset();
-    }
+    void cleanup() { fx.tearDown(); }
 
     void opensWithCommandRowAndFirstRequest();
     void newRequestDefaults();
@@ -112,21 +100,21 @@ private slots:
     void freeReportNote();
 
 private:
-    int count(const QString& where = QString()) const
+    int count(const QString& where = QString())
     {
-        return db_->scalar("SELECT COUNT(*) FROM TEKNIK" + (where.isEmpty() ? QString() : " WHERE " + where)).toInt();
+        return fx.db()
+            .scalar("SELECT COUNT(*) FROM TEKNIK" + (where.isEmpty() ? QString() : " WHERE " + where))
+            .toInt();
     }
 
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
+    Fixture fx;
 };
 
 void TestSIstekForm::opensWithCommandRowAndFirstRequest()
 {
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SONUC, YTUTAR1, GENEL_TOPLAM) "
-               "VALUES (101, 'K1', 'AHMET', 1, 1500, 1540)",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SONUC) VALUES (102, 'K1', 'AHMET', 0)"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SONUC, YTUTAR1, GENEL_TOPLAM) "
+                  "VALUES (101, 'K1', 'AHMET', 1, 1500, 1540)",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SONUC) VALUES (102, 'K1', 'AHMET', 0)"});
     TSIstekForm f;
     QVERIFY(f.windowState() & Qt::WindowMaximized);
     ShowActive(f);
@@ -155,7 +143,7 @@ void TestSIstekForm::opensWithCommandRowAndFirstRequest()
     QCOMPARE(f.KdvLabel->text(), QString("+ KDV"));
 
     // Browsing the first request, its totals as stored.
-    QVERIFY(dm_->ElamanTB->Active());
+    QVERIFY(fx.dm()->ElamanTB->Active());
     QCOMPARE(f.FormNoEdit->text(), QString("101"));
     QCOMPARE(f.YTutarEdit[0]->text(), QString("1.500,00"));
     QCOMPARE(f.GenelToplamEdit->text(), QString("1.540,00"));
@@ -171,10 +159,10 @@ void TestSIstekForm::opensWithCommandRowAndFirstRequest()
     QVERIFY(f.GenelToplamEdit->isReadOnly());
 
     f.close();
-    QVERIFY(!dm_->TeknikTB->Active());
-    QVERIFY(!dm_->ElamanTB->Active());
+    QVERIFY(!fx.dm()->TeknikTB->Active());
+    QVERIFY(!fx.dm()->ElamanTB->Active());
     // Nothing of the window stays attached to the shared table.
-    QVERIFY(!dm_->TeknikTB->AfterInsert);
+    QVERIFY(!fx.dm()->TeknikTB->AfterInsert);
 }
 
 void TestSIstekForm::newRequestDefaults()
@@ -184,7 +172,7 @@ void TestSIstekForm::newRequestDefaults()
     const QTime before = QTime::currentTime();
     PressKey(Qt::Key_F1);
     const QTime after = QTime::currentTime();
-    TDataSet* t = dm_->TeknikTB;
+    TDataSet* t = fx.dm()->TeknikTB;
     QCOMPARE(t->State(), DSState::Insert);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.FormNoEdit));
     QCOMPARE(f.FormNoEdit->text(), QString());
@@ -217,14 +205,13 @@ void TestSIstekForm::newRequestDefaults()
     PressKey(Qt::Key_F2);
     QCOMPARE(t->State(), DSState::Browse);
     QCOMPARE(count("FORM_NO IS NULL AND CARI_KODU = 'K1' AND SONUC = 0 AND SERVIS_TANIMI = '6'"), 1);
-    QCOMPARE(db_->scalar("SELECT SAAT FROM TEKNIK").toString(), saat);
+    QCOMPARE(fx.db().scalar("SELECT SAAT FROM TEKNIK").toString(), saat);
 }
 
 void TestSIstekForm::lookupByCode()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("15");
     PressKey(Qt::Key_Return);
@@ -236,21 +223,21 @@ void TestSIstekForm::lookupByCode()
     f.LMDDBEdit1->setFocus();
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.AdiEdit));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(f.AdiEdit->text(), QString("AHMET"));
     QCOMPARE(f.SoyadiEdit->text(), QString("YILMAZ"));
     QCOMPARE(f.TelefonEdit->text(), QString("05321112233"));
     QCOMPARE(f.AdresMemo->toPlainText(), QString("ÇARŞI CAD. 5"));
     QCOMPARE(f.VergiEdit->text(), QString("KADIKÖY 123"));
-    const int k1 = db_->scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'K1'").toInt();
-    QCOMPARE(dm_->TeknikTB->FieldByName("CARI_ID")->AsInteger(), k1);
+    const int k1 = fx.db().scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'K1'").toInt();
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("CARI_ID")->AsInteger(), k1);
 
     // A code holding an apostrophe is found as itself.
     f.LMDDBEdit1->setFocus();
     f.LMDDBEdit1->selectAll();
     TypeText("d'ark");
     PressKey(Qt::Key_Return);
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(f.AdiEdit->text(), QString("JAN"));
     QCOMPARE(f.SoyadiEdit->text(), QString("D'ARK"));
     PressKey(Qt::Key_F2);
@@ -261,24 +248,22 @@ void TestSIstekForm::lookupUnknownCodeAsks()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
     TypeText("YOK1");
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_Return);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"));
-    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
-    QCOMPARE(script.shown()[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    QCOMPARE(fx.boxes().shown().constLast().buttons, QMessageBox::Yes | QMessageBox::No);
+    fx.expectBox("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?", ".::?::.", QMessageBox::Question);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.LMDDBEdit1));
     QCOMPARE(f.AdiEdit->text(), QString());
-    QVERIFY(dm_->TeknikTB->FieldByName("CARI_ID")->IsNull());
+    QVERIFY(fx.dm()->TeknikTB->FieldByName("CARI_ID")->IsNull());
     // Leaving again asks again.
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_Return);
-    QCOMPARE(script.shown().size(), 2);
+    fx.expectBox("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.LMDDBEdit1));
     // Saved with a code that names no customer.
     PressKey(Qt::Key_F2);
@@ -287,17 +272,16 @@ void TestSIstekForm::lookupUnknownCodeAsks()
 
 void TestSIstekForm::codeChangedOnSavedRequestKeepsNames()
 {
-    db_->exec({"INSERT INTO TEKNIK (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON) "
-               "VALUES (77, 'ESKİ', 'VELİ', 'KARA', '111')"});
+    fx.db().exec({"INSERT INTO TEKNIK (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON) "
+                  "VALUES (77, 'ESKİ', 'VELİ', 'KARA', '111')"});
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     focusAndType(f.LMDDBEdit1, "");
     f.LMDDBEdit1->selectAll();
     TypeText("K1");
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     PressKey(Qt::Key_Return);
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     PressKey(Qt::Key_F2);
     QCOMPARE(count("CARI_KODU = 'K1' AND CARI_ID = 77 AND ADI = 'VELİ' AND SOYADI = 'KARA' AND TELEFON = '111'"), 1);
 }
@@ -352,7 +336,6 @@ void TestSIstekForm::amounts()
     QFETCH(QString, totalText);
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
     TypeText("K1");
@@ -367,17 +350,17 @@ void TestSIstekForm::amounts()
     QCOMPARE(Focused(), static_cast<QWidget*>(f.YUrunEdit[2]));
     focusAndType(f.ServisUcretiEdit, fee);
     PressKey(Qt::Key_Return);
-    QVERIFY2(script.shown().isEmpty(), script.shown().isEmpty() ? "" : qPrintable(script.shown()[0].text));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(f.YTutarEdit[1]->text(), lineText);
     QCOMPARE(f.GenelToplamEdit->text(), totalText);
     QVERIFY(!f.GenelToplamEdit->text().contains('e', Qt::CaseInsensitive));
     // Lines never typed into stay empty.
     QCOMPARE(f.YTutarEdit[0]->text(), QString());
     PressKey(Qt::Key_F2);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT YTUTAR2 FROM TEKNIK").toDouble(), line);
-    QCOMPARE(db_->scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), total);
-    QVERIFY(db_->scalar("SELECT YTUTAR1 FROM TEKNIK").isNull());
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT YTUTAR2 FROM TEKNIK").toDouble(), line);
+    QCOMPARE(fx.db().scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), total);
+    QVERIFY(fx.db().scalar("SELECT YTUTAR1 FROM TEKNIK").isNull());
 }
 
 void TestSIstekForm::emptyingQuantityLowersTotal()
@@ -397,29 +380,29 @@ void TestSIstekForm::emptyingQuantityLowersTotal()
     PressKey(Qt::Key_Return);
     QCOMPARE(f.GenelToplamEdit->text(), QString("270,00"));
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), 270.0);
+    QCOMPARE(fx.db().scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), 270.0);
 
     // The saved request: the first line's quantity emptied.
     f.YAdetEdit[0]->setFocus();
     f.YAdetEdit[0]->selectAll();
     PressKey(Qt::Key_Backspace);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     PressKey(Qt::Key_Return);
     QCOMPARE(f.YTutarEdit[0]->text(), QString("0,00"));
     QCOMPARE(f.GenelToplamEdit->text(), QString("70,00"));
     PressKey(Qt::Key_F2);
-    QVERIFY(db_->scalar("SELECT YADET1 FROM TEKNIK").isNull());
-    QCOMPARE(db_->scalar("SELECT YTUTAR1 FROM TEKNIK").toDouble(), 0.0);
-    QCOMPARE(db_->scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), 70.0);
+    QVERIFY(fx.db().scalar("SELECT YADET1 FROM TEKNIK").isNull());
+    QCOMPARE(fx.db().scalar("SELECT YTUTAR1 FROM TEKNIK").toDouble(), 0.0);
+    QCOMPARE(fx.db().scalar("SELECT GENEL_TOPLAM FROM TEKNIK").toDouble(), 70.0);
 }
 
 void TestSIstekForm::movingKeepsStoredTotals()
 {
     // Totals that the rules would not give: stored by an older version.
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, YADET1, YBIRIM1, YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM) "
-               "VALUES (1, 'K1', 2, 10, 999, 5, 12345)",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, YADET1, YBIRIM1, YTUTAR1, GENEL_TOPLAM) "
-               "VALUES (2, 'K1', 3, 0.4, 1.2, 7)"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, YADET1, YBIRIM1, YTUTAR1, SERVIS_UCRETI, GENEL_TOPLAM) "
+                  "VALUES (1, 'K1', 2, 10, 999, 5, 12345)",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, YADET1, YBIRIM1, YTUTAR1, GENEL_TOPLAM) "
+                  "VALUES (2, 'K1', 3, 0.4, 1.2, 7)"});
     TSIstekForm f;
     ShowActive(f);
     QCOMPARE(f.GenelToplamEdit->text(), QString("12.345,00"));
@@ -430,11 +413,11 @@ void TestSIstekForm::movingKeepsStoredTotals()
     PressKey(Qt::Key_PageUp);
     PressKey(Qt::Key_F5);
     QCOMPARE(f.YTutarEdit[0]->text(), QString("999,00"));
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Browse);
     f.close();
-    QCOMPARE(db_->scalar("SELECT GENEL_TOPLAM FROM TEKNIK WHERE FORM_NO = 1").toDouble(), 12345.0);
-    QCOMPARE(db_->scalar("SELECT YTUTAR1 FROM TEKNIK WHERE FORM_NO = 1").toDouble(), 999.0);
-    QCOMPARE(db_->scalar("SELECT GENEL_TOPLAM FROM TEKNIK WHERE FORM_NO = 2").toDouble(), 7.0);
+    QCOMPARE(fx.db().scalar("SELECT GENEL_TOPLAM FROM TEKNIK WHERE FORM_NO = 1").toDouble(), 12345.0);
+    QCOMPARE(fx.db().scalar("SELECT YTUTAR1 FROM TEKNIK WHERE FORM_NO = 1").toDouble(), 999.0);
+    QCOMPARE(fx.db().scalar("SELECT GENEL_TOPLAM FROM TEKNIK WHERE FORM_NO = 2").toDouble(), 7.0);
 }
 
 void TestSIstekForm::spaceTypesThousands_data()
@@ -511,7 +494,6 @@ void TestSIstekForm::numberFieldRefusesBadText()
     QFETCH(QString, column);
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     PressKey(Qt::Key_Return);
     TypeText("K1");
@@ -519,18 +501,18 @@ void TestSIstekForm::numberFieldRefusesBadText()
     QVERIFY(w);
     focusAndType(w, typed);
     PressKey(Qt::Key_Return);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
-    QCOMPARE(script.shown()[0].caption, QString("Bemara Teknik Servis Takibi"));
-    QVERIFY(script.shown()[0].text.endsWith('.'));
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    const Msg::Shown refusal = fx.boxes().shown().constLast();
+    QVERIFY(refusal.text.endsWith('.'));
+    fx.expectBox(refusal.text, "Bemara Teknik Servis Takibi", QMessageBox::Critical);
     QCOMPARE(Focused(), static_cast<QWidget*>(w));
     QCOMPARE(w->text(), typed);
-    QVERIFY(dm_->TeknikTB->FieldByName(column)->IsNull());
+    QVERIFY(fx.dm()->TeknikTB->FieldByName(column)->IsNull());
     // Saving refuses as well; nothing reaches the database.
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 2);
-    QCOMPARE(script.shown()[1].icon, QMessageBox::Critical);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Insert);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    fx.expectBox(fx.boxes().shown().constLast().text, "Bemara Teknik Servis Takibi", QMessageBox::Critical);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Insert);
     QCOMPARE(count(), 0);
     // Put right, it saves.
     w->selectAll();
@@ -541,8 +523,8 @@ void TestSIstekForm::numberFieldRefusesBadText()
 
 void TestSIstekForm::bitSets()
 {
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN, SERVIS_TANIMI) VALUES (1, 'K1', NULL, '17')",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN) VALUES (2, 'K1', '255')"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN, SERVIS_TANIMI) VALUES (1, 'K1', NULL, '17')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, URUN) VALUES (2, 'K1', '255')"});
     TSIstekForm f;
     ShowActive(f);
     QVERIFY(checkedTexts(f.UrunCG->Boxes()).isEmpty());
@@ -550,11 +532,11 @@ void TestSIstekForm::bitSets()
              QStringList({"Müşterinin Yerinde", "Merkez Servise Gönderildi."}));
     // Ticking boxes of a browsed request starts editing it.
     f.UrunCG->Boxes()[0]->click();
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     f.UrunCG->Boxes()[2]->click();
     QCOMPARE(checkedTexts(f.UrunCG->Boxes()), QStringList({"PC", "Printer"}));
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT URUN FROM TEKNIK WHERE FORM_NO = 1").toString(), QString("5"));
+    QCOMPARE(fx.db().scalar("SELECT URUN FROM TEKNIK WHERE FORM_NO = 1").toString(), QString("5"));
     PressKey(Qt::Key_PageDown);
     QCOMPARE(checkedTexts(f.UrunCG->Boxes()).size(), 8);
     QVERIFY(checkedTexts(f.ServisTanimiCG->Boxes()).isEmpty());
@@ -562,15 +544,15 @@ void TestSIstekForm::bitSets()
     f.ServisTanimiCG->Boxes()[3]->setFocus();
     TypeText(" ");
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT SERVIS_TANIMI FROM TEKNIK WHERE FORM_NO = 2").toString(), QString("8"));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_TANIMI FROM TEKNIK WHERE FORM_NO = 2").toString(), QString("8"));
 }
 
 void TestSIstekForm::handBackFollowsResult()
 {
     // The first request shown has no result.
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, SONUC) VALUES (1, 'K1', NULL)",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, SONUC, TESLIM_EDEN, TESLIM_TARIHI) "
-               "VALUES (2, 'K1', 6, 'MURAT', '05.03.2008')"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, SONUC) VALUES (1, 'K1', NULL)",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, SONUC, TESLIM_EDEN, TESLIM_TARIHI) "
+                  "VALUES (2, 'K1', 6, 'MURAT', '05.03.2008')"});
     TSIstekForm f;
     ShowActive(f);
     QVERIFY(checkedTexts(f.SonucRG->Buttons()).isEmpty());
@@ -607,11 +589,12 @@ void TestSIstekForm::handBackFollowsResult()
     QCOMPARE(Focused(), static_cast<QWidget*>(f.SonucRG->Buttons()[0]));
     PressKey(Qt::Key_F2);
     // Cancelling a change of result shows the saved one again.
-    Msg::Script script;
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     f.SonucRG->Buttons()[6]->click();
     QVERIFY(handBackShown(f));
     PressKey(Qt::Key_F6);
+    fx.expectBox("Yapılan Değişikliklerden Vazgeçmek İstediğinizden Emin misiniz ?", ".:: ? ::.",
+                 QMessageBox::Question);
     QVERIFY(handBackHidden(f));
 }
 
@@ -619,32 +602,30 @@ void TestSIstekForm::saveCheckDeleteCancel()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     // On an empty table "F3 - Sil" asks nothing.
     PressKey(Qt::Key_F3);
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     PressKey(Qt::Key_F1);
     TypeText("44");
     PressKey(Qt::Key_F2);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Kayıt Etmeden Önce Bir Müşteri Seçiniz.."));
-    QCOMPARE(script.shown()[0].caption, QString(".:: ! ::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Insert);
+    fx.expectBox("Kayıt Etmeden Önce Bir Müşteri Seçiniz..", ".:: ! ::.", QMessageBox::Warning);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Insert);
     QCOMPARE(f.FormNoEdit->text(), QString("44"));
     QCOMPARE(count(), 0);
 
     // Cancel: No keeps the new request, Yes drops it.
-    script.clear();
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_F6);
-    QCOMPARE(script.shown()[0].text, QString("Yapılan Değişikliklerden Vazgeçmek İstediğinizden Emin misiniz ?"));
-    QCOMPARE(script.shown()[0].caption, QString(".:: ? ::."));
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Insert);
-    script.answer(QMessageBox::Yes);
+    fx.expectBox("Yapılan Değişikliklerden Vazgeçmek İstediğinizden Emin misiniz ?", ".:: ? ::.",
+                 QMessageBox::Question);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Insert);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_F6);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Browse);
-    QCOMPARE(dm_->TeknikTB->RecordCount(), 0);
+    fx.expectBox("Yapılan Değişikliklerden Vazgeçmek İstediğinizden Emin misiniz ?", ".:: ? ::.",
+                 QMessageBox::Question);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->TeknikTB->RecordCount(), 0);
 
     // Saved, then deleted after the question.
     PressKey(Qt::Key_F1);
@@ -652,15 +633,14 @@ void TestSIstekForm::saveCheckDeleteCancel()
     TypeText("K1");
     PressKey(Qt::Key_F2);
     QCOMPARE(count(), 1);
-    script.clear();
-    script.answer(QMessageBox::No);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_F3);
-    QCOMPARE(script.shown()[0].text, QString("Bu İstek Formunu Silmek İstediğinizden Emin misiniz ?"));
-    QCOMPARE(script.shown()[0].caption, QString(".:: ? ::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
+    fx.expectBox("Bu İstek Formunu Silmek İstediğinizden Emin misiniz ?", ".:: ? ::.", QMessageBox::Question);
     QCOMPARE(count(), 1);
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_F3);
+    fx.expectBox("Bu İstek Formunu Silmek İstediğinizden Emin misiniz ?", ".:: ? ::.", QMessageBox::Question);
     QCOMPARE(count(), 0);
 }
 
@@ -668,37 +648,36 @@ void TestSIstekForm::closeQuestion()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     TypeText("9");
-    script.answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_Escape);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].text, QString("Kayıt Edilmemiş Bilgi Mevcut...Çıkmak İstediğinizden Eminmisiniz ?"));
-    QCOMPARE(script.shown()[0].caption, QString(".::?::."));
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Question);
+    fx.expectBox("Kayıt Edilmemiş Bilgi Mevcut...Çıkmak İstediğinizden Eminmisiniz ?", ".::?::.",
+                 QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(f.isVisible());
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Insert);
     QCOMPARE(f.FormNoEdit->text(), QString("9"));
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_Escape);
+    fx.expectBox("Kayıt Edilmemiş Bilgi Mevcut...Çıkmak İstediğinizden Eminmisiniz ?", ".::?::.",
+                 QMessageBox::Question);
     QVERIFY(!f.isVisible());
-    QVERIFY(!dm_->TeknikTB->Active());
+    QVERIFY(!fx.dm()->TeknikTB->Active());
     QCOMPARE(count(), 0);
     // Closed while browsing: no question.
     TSIstekForm g;
     ShowActive(g);
-    script.clear();
     PressKey(Qt::Key_Escape);
     QVERIFY(!g.isVisible());
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestSIstekForm::enterPagingAndUpperCase()
 {
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (1, 'K1')",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (2, 'K1')",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (3, 'K1')"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (1, 'K1')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (2, 'K1')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU) VALUES (3, 'K1')"});
     TSIstekForm f;
     ShowActive(f);
     // Exact modifiers: Shift or Alt with the paging keys do nothing.
@@ -717,7 +696,7 @@ void TestSIstekForm::enterPagingAndUpperCase()
 
     // Enter moves on from the memo; typed letters arrive upper-cased.
     focusAndType(f.AdresMemo, "ılgaz sk. i");
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     QCOMPARE(f.AdresMemo->toPlainText(), QString("ILGAZ SK. İ"));
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.VergiEdit));
@@ -725,13 +704,12 @@ void TestSIstekForm::enterPagingAndUpperCase()
     // While editing the paging keys and F1 do nothing.
     PressKey(Qt::Key_PageUp);
     PressKey(Qt::Key_F1);
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
     QCOMPARE(f.FormNoEdit->text(), QString("3"));
     PressKey(Qt::Key_F2);
     QCOMPARE(count("FORM_NO = 3 AND ADRES = 'ILGAZ SK. İ'"), 1);
 
     // The whole entry order by Enter, from the form number to the result.
-    Msg::Script script;
     PressKey(Qt::Key_F1);
     QList<QWidget*> visited{Focused()};
     PressKey(Qt::Key_Return);
@@ -772,14 +750,13 @@ void TestSIstekForm::enterPagingAndUpperCase()
     QCOMPARE(visited.last(), static_cast<QWidget*>(f.SonucRG->Buttons()[0]));
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f.FormNoEdit));
-    QVERIFY(script.shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestSIstekForm::customerSearchAndCard()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     // While browsing F12 opens no customer search (it is the free report's
     // key then) and F9 does nothing.
     bool opened = false;
@@ -811,8 +788,8 @@ void TestSIstekForm::customerSearchAndCard()
     QCOMPARE(f.AdiEdit->text(), QString("AHMET"));
     QCOMPARE(f.TelefonEdit->text(), QString("05321112233"));
     QCOMPARE(Focused(), static_cast<QWidget*>(f.AdiEdit));
-    QVERIFY(!dm_->CariTb->Active());
-    QVERIFY(script.shown().isEmpty());
+    QVERIFY(!fx.dm()->CariTb->Active());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 
     // F12 left without a choice changes nothing.
     OnModal<TCariAraForm>(&f, [](TCariAraForm*) { PressKey(Qt::Key_Escape); });
@@ -830,14 +807,14 @@ void TestSIstekForm::customerSearchAndCard()
     });
     PressKey(Qt::Key_F9);
     QCOMPARE(requestSeen, QString("YENİ7"));
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Insert);
 
     // Yes to the not-found question opens the card as F9 does; with an empty
     // code the card is asked for "SERVİS".
     f.LMDDBEdit1->setFocus();
     f.LMDDBEdit1->selectAll();
     PressKey(Qt::Key_Backspace);
-    script.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     bool cardShown = false;
     bool cardNew = false;
     QString cardCode = "?";
@@ -850,22 +827,23 @@ void TestSIstekForm::customerSearchAndCard()
     PressKey(Qt::Key_Return);
     QTRY_VERIFY(cardShown);
     QTRY_COMPARE(Focused(), static_cast<QWidget*>(f.LMDDBEdit1));
-    QCOMPARE(script.shown().size(), 1);
+    fx.expectBox("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?", ".::?::.", QMessageBox::Question);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(cardNew);
     QCOMPARE(cardCode, QString());
 }
 
 void TestSIstekForm::requestSearch()
 {
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (1, 'K1', 'AHMET', 'YILMAZ')",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (2, 'K1', 'AYŞE', 'KAYA')",
-               "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (3, 'K1', 'MEHMET', 'DEMİR')"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (1, 'K1', 'AHMET', 'YILMAZ')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (2, 'K1', 'AYŞE', 'KAYA')",
+                  "INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (3, 'K1', 'MEHMET', 'DEMİR')"});
     TSIstekForm f;
     ShowActive(f);
     PressKey(Qt::Key_PageDown);
     QCOMPARE(f.FormNoEdit->text(), QString("2"));
     // Another workstation's request appears: the form re-reads first.
-    db_->exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (4, 'K1', 'ZEKİ', 'YILDIZ')"});
+    fx.db().exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI) VALUES (4, 'K1', 'ZEKİ', 'YILDIZ')"});
     OnModal<TIstekAraForm>(&f, [](TIstekAraForm* w) {
         PressKey(Qt::Key_F2);
         TypeText("yıld");
@@ -875,10 +853,10 @@ void TestSIstekForm::requestSearch()
     QCOMPARE(f.FormNoEdit->text(), QString("4"));
     QCOMPARE(f.AdiEdit->text(), QString("ZEKİ"));
     QCOMPARE(Focused(), static_cast<QWidget*>(f.SoyadiEdit));
-    QVERIFY(!dm_->TeknikQR->Active());
+    QVERIFY(!fx.dm()->TeknikQR->Active());
 
     // Left without a choice: the same request, re-read.
-    db_->exec({"UPDATE TEKNIK SET ADI = 'ZEKİ BEY' WHERE FORM_NO = 4"});
+    fx.db().exec({"UPDATE TEKNIK SET ADI = 'ZEKİ BEY' WHERE FORM_NO = 4"});
     OnModal<TIstekAraForm>(&f, [](TIstekAraForm*) { PressKey(Qt::Key_Escape); });
     PressKey(Qt::Key_F11);
     QCOMPARE(f.FormNoEdit->text(), QString("4"));
@@ -911,7 +889,6 @@ void TestSIstekForm::freeReportNote()
 {
     TSIstekForm f;
     ShowActive(f);
-    Msg::Script script;
     QVERIFY(f.RaporBtn->isEnabled());
     // The button opens the free report, modally.
     int opened = 0;
@@ -928,7 +905,7 @@ void TestSIstekForm::freeReportNote()
     });
     PressKey(Qt::Key_F12);
     QTRY_COMPARE(opened, 2);
-    QCOMPARE(script.shown().size(), 0);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     // While a request is entered F12 is the customer search's; the report
     // cannot open.
     PressKey(Qt::Key_F1);
