@@ -6,8 +6,8 @@
 #include "common/ui/keyrules.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
-#include "testdb.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -38,8 +38,7 @@ private slots:
 private:
     void showForm();
 
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
+    Fixture fx;
     std::unique_ptr<QWidget> form_;
     TDBEdit* formNo_ = nullptr;
     TDBAmountEdit* price_ = nullptr;
@@ -52,18 +51,15 @@ private:
 
 void TestDbInputs::init()
 {
-    db_ = std::make_unique<TestDb>();
-    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')",
-               "INSERT INTO TEKNIK (FORM_NO, YBIRIM1, TARIH, URUN, DURUMU, TESLIM_ALAN) "
-               "VALUES (7, 1234.5, '05.03.2008', '5', 2, 'AHMET')"});
-    dm_ = db_->connect();
+    fx.setUp({"INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')",
+              "INSERT INTO TEKNIK (FORM_NO, YBIRIM1, TARIH, URUN, DURUMU, TESLIM_ALAN) "
+              "VALUES (7, 1234.5, '05.03.2008', '5', 2, 'AHMET')"});
 }
 
 void TestDbInputs::cleanup()
 {
     form_.reset();
-    dm_.reset();
-    db_.reset();
+    fx.tearDown();
 }
 
 void TestDbInputs::showForm()
@@ -82,15 +78,15 @@ void TestDbInputs::showForm()
     fault_ = new TDBMemo(form_.get());
     for (QWidget* w : std::initializer_list<QWidget*>{formNo_, price_, date_, staff_, coverage_, devices_, fault_})
         lay->addWidget(w);
-    dm_->ElamanTB->Open();
-    dm_->TeknikTB->Open();
-    formNo_->Bind(dm_->TeknikDS, "FORM_NO");
-    price_->Bind(dm_->TeknikDS, "YBIRIM1");
-    date_->Bind(dm_->TeknikDS, "TARIH");
-    staff_->Bind(dm_->TeknikDS, "TESLIM_ALAN", dm_->ElamanTB, "ELEMAN");
-    coverage_->Bind(dm_->TeknikDS, "DURUMU");
-    devices_->Bind(dm_->TeknikDS, "URUN");
-    fault_->Bind(dm_->TeknikDS, "ARIZANIN_TANIMI");
+    fx.dm()->ElamanTB->Open();
+    fx.dm()->TeknikTB->Open();
+    formNo_->Bind(fx.dm()->TeknikDS, "FORM_NO");
+    price_->Bind(fx.dm()->TeknikDS, "YBIRIM1");
+    date_->Bind(fx.dm()->TeknikDS, "TARIH");
+    staff_->Bind(fx.dm()->TeknikDS, "TESLIM_ALAN", fx.dm()->ElamanTB, "ELEMAN");
+    coverage_->Bind(fx.dm()->TeknikDS, "DURUMU");
+    devices_->Bind(fx.dm()->TeknikDS, "URUN");
+    fault_->Bind(fx.dm()->TeknikDS, "ARIZANIN_TANIMI");
     auto* keys = new KeyRules(form_.get());
     keys->install();
     form_->show();
@@ -123,63 +119,61 @@ void TestDbInputs::amountShowsAndParses()
     PressKey(Qt::Key_Delete);
     TypeText(typed);
     formNo_->setFocus();
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
-    const QVariant v = dm_->TeknikTB->FieldByName("YBIRIM1")->Value();
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
+    const QVariant v = fx.dm()->TeknikTB->FieldByName("YBIRIM1")->Value();
     if (stored.isValid())
         QCOMPARE(v.toDouble(), stored.toDouble());
     else
         QVERIFY(v.isNull());
     QCOMPARE(price_->text(), shown);
-    dm_->TeknikTB->Post();
-    QCOMPARE(db_->scalar("SELECT YBIRIM1 FROM TEKNIK").isNull(), !stored.isValid());
+    fx.dm()->TeknikTB->Post();
+    QCOMPARE(fx.db().scalar("SELECT YBIRIM1 FROM TEKNIK").isNull(), !stored.isValid());
 }
 
 void TestDbInputs::numberFieldRefusesText()
 {
     showForm();
-    Msg::Script script;
     formNo_->setFocus();
     formNo_->selectAll();
     TypeText("12a");
     price_->setFocus();
     QTest::qWait(20);
-    QCOMPARE(script.shown().size(), 1);
-    QCOMPARE(script.shown()[0].icon, QMessageBox::Critical);
-    QVERIFY(script.shown()[0].text.contains("12A"));
+    QVERIFY(fx.expectBox("'12A' geçerli bir tam sayı değil.", "Bemara Teknik Servis Takibi", QMessageBox::Critical));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(Focused(), static_cast<QWidget*>(formNo_));
-    QCOMPARE(dm_->TeknikTB->FieldByName("FORM_NO")->AsInteger(), 7);
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("FORM_NO")->AsInteger(), 7);
     // A save with the bad text still in the input refuses too, nothing lands.
-    QVERIFY_THROWS_EXCEPTION(std::exception, dm_->TeknikTB->Post());
-    QCOMPARE(db_->scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 7);
+    QVERIFY_THROWS_EXCEPTION(std::exception, fx.dm()->TeknikTB->Post());
+    QCOMPARE(fx.db().scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 7);
     PressKey(Qt::Key_Backspace);
-    dm_->TeknikTB->Post();
-    QCOMPARE(db_->scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 12);
+    fx.dm()->TeknikTB->Post();
+    QCOMPARE(fx.db().scalar("SELECT FORM_NO FROM TEKNIK").toInt(), 12);
 }
 
 void TestDbInputs::dateInput()
 {
     showForm();
     QCOMPARE(date_->Text(), QString("05.03.2008"));
-    Msg::Script script;
     date_->Edit->setFocus();
     date_->Edit->selectAll();
     TypeText("31022008");
     formNo_->setFocus();
     QTest::qWait(20);
-    QCOMPARE(script.shown().size(), 1);
-    QVERIFY(script.shown()[0].text.contains("31.02.2008"));
-    QCOMPARE(dm_->TeknikTB->FieldByName("TARIH")->AsDateTime().date(), QDate(2008, 3, 5));
+    QVERIFY(
+        fx.expectBox("'31.02.2008' geçerli bir tarih değil.", "Bemara Teknik Servis Takibi", QMessageBox::Critical));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("TARIH")->AsDateTime().date(), QDate(2008, 3, 5));
     date_->Edit->selectAll();
     TypeText("01012009");
     formNo_->setFocus();
-    QCOMPARE(dm_->TeknikTB->FieldByName("TARIH")->AsDateTime(), QDateTime(QDate(2009, 1, 1), QTime(0, 0)));
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("TARIH")->AsDateTime(), QDateTime(QDate(2009, 1, 1), QTime(0, 0)));
     // Emptied: no date.
     date_->Edit->setFocus();
     date_->Edit->selectAll();
     PressKey(Qt::Key_Delete);
     QCOMPARE(date_->Text(), QString("  .  .    "));
     formNo_->setFocus();
-    QVERIFY(dm_->TeknikTB->FieldByName("TARIH")->IsNull());
+    QVERIFY(fx.dm()->TeknikTB->FieldByName("TARIH")->IsNull());
 }
 
 void TestDbInputs::lookupChoosesAndDeleteEmpties()
@@ -189,14 +183,14 @@ void TestDbInputs::lookupChoosesAndDeleteEmpties()
     QCOMPARE(staff_->currentText(), QString("AHMET"));
     staff_->setFocus();
     PressKey(Qt::Key_Down);
-    QCOMPARE(dm_->TeknikTB->FieldByName("TESLIM_ALAN")->AsString(), QString("ZEYNEP"));
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("TESLIM_ALAN")->AsString(), QString("ZEYNEP"));
     PressKey(Qt::Key_Delete);
-    QVERIFY(dm_->TeknikTB->FieldByName("TESLIM_ALAN")->IsNull());
+    QVERIFY(fx.dm()->TeknikTB->FieldByName("TESLIM_ALAN")->IsNull());
     QCOMPARE(staff_->currentIndex(), -1);
-    dm_->TeknikTB->Post();
-    QVERIFY(db_->scalar("SELECT TESLIM_ALAN FROM TEKNIK").isNull());
+    fx.dm()->TeknikTB->Post();
+    QVERIFY(fx.db().scalar("SELECT TESLIM_ALAN FROM TEKNIK").isNull());
     // A staff member added elsewhere appears in the list.
-    db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('BURAK')"});
+    fx.db().exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('BURAK')"});
     QTRY_COMPARE(staff_->count(), 3);
 }
 
@@ -205,12 +199,12 @@ void TestDbInputs::optionGroup()
     showForm();
     QCOMPARE(coverage_->ItemIndex(), 2);
     coverage_->Buttons()[3]->click();
-    QCOMPARE(dm_->TeknikTB->State(), DSState::Edit);
-    QCOMPARE(dm_->TeknikTB->FieldByName("DURUMU")->AsInteger(), 3);
-    dm_->TeknikTB->Post();
-    QCOMPARE(db_->scalar("SELECT DURUMU FROM TEKNIK").toInt(), 3);
+    QCOMPARE(fx.dm()->TeknikTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("DURUMU")->AsInteger(), 3);
+    fx.dm()->TeknikTB->Post();
+    QCOMPARE(fx.db().scalar("SELECT DURUMU FROM TEKNIK").toInt(), 3);
     // A new row has no option chosen.
-    dm_->TeknikTB->Append();
+    fx.dm()->TeknikTB->Append();
     QCOMPARE(coverage_->ItemIndex(), -1);
 }
 
@@ -228,7 +222,7 @@ void TestDbInputs::checkGroupBits()
 {
     QFETCH(QString, stored);
     QFETCH(QList<int>, ticked);
-    db_->exec({"UPDATE TEKNIK SET URUN = " + (stored.isEmpty() ? QString("NULL") : "'" + stored + "'")});
+    fx.db().exec({"UPDATE TEKNIK SET URUN = " + (stored.isEmpty() ? QString("NULL") : "'" + stored + "'")});
     showForm();
     for (int i = 0; i < 8; ++i)
         QCOMPARE(devices_->Boxes()[i]->isChecked(), ticked.contains(i));
@@ -238,7 +232,7 @@ void TestDbInputs::checkGroupBits()
     for (int i : ticked)
         bits |= 1u << i;
     bits ^= 8u;
-    QCOMPARE(dm_->TeknikTB->FieldByName("URUN")->AsString(), QString::number(bits));
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("URUN")->AsString(), QString::number(bits));
 }
 
 void TestDbInputs::memoKeepsLineBreaks()
@@ -247,9 +241,9 @@ void TestDbInputs::memoKeepsLineBreaks()
     fault_->setFocus();
     TypeText("ekran\nçizgili");
     price_->setFocus();
-    QCOMPARE(dm_->TeknikTB->FieldByName("ARIZANIN_TANIMI")->AsString(), QString("EKRAN\nÇİZGİLİ"));
-    dm_->TeknikTB->Post();
-    QCOMPARE(db_->scalar("SELECT ARIZANIN_TANIMI FROM TEKNIK").toString(), QString("EKRAN\nÇİZGİLİ"));
+    QCOMPARE(fx.dm()->TeknikTB->FieldByName("ARIZANIN_TANIMI")->AsString(), QString("EKRAN\nÇİZGİLİ"));
+    fx.dm()->TeknikTB->Post();
+    QCOMPARE(fx.db().scalar("SELECT ARIZANIN_TANIMI FROM TEKNIK").toString(), QString("EKRAN\nÇİZGİLİ"));
 }
 
 QTEST_MAIN(TestDbInputs)
@@ -265,13 +259,14 @@ void TestDbInputs::unstorableCharactersRefused_data()
     QTest::addColumn<bool>("paste"); // false: typed as one key
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<QString>("named"); // in the warning; empty: no warning
+    QTest::addColumn<QString>("named"); // as the warning names it; empty: no warning
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    QTest::newRow("emoji typed") << false << false << emoji << "ABC" << emoji;
+    const QString emojiNamed = "\"" + emoji + "\" (U+1F600)";
+    QTest::newRow("emoji typed") << false << false << emoji << "ABC" << emojiNamed;
     QTest::newRow("emoji pasted with text") << false << true << "x" + emoji + "y"
-                                            << "ABC" << emoji;
+                                            << "ABC" << emojiNamed;
     QTest::newRow("Greek letter pasted") << false << true << QString::fromUtf8("\xCE\xB1") << "ABC"
-                                         << QString::fromUtf8("\xCE\xB1");
+                                         << QString::fromUtf8("\"\xCE\xB1\" (U+03B1)");
     QTest::newRow("zero-width space pasted, named by its code")
         << false << true << QString::fromUtf8("a\xE2\x80\x8B") << "ABC"
         << "U+200B";
@@ -279,8 +274,8 @@ void TestDbInputs::unstorableCharactersRefused_data()
                                                << "ABCde f" << QString();
     QTest::newRow("Turkish and euro pasted")
         << false << true << QString::fromUtf8("ğş€") << QString::fromUtf8("ABCğş€") << QString();
-    QTest::newRow("memo: emoji typed") << true << false << emoji << "ABC" << emoji;
-    QTest::newRow("memo: emoji pasted") << true << true << "bir\n" + emoji << "ABC" << emoji;
+    QTest::newRow("memo: emoji typed") << true << false << emoji << "ABC" << emojiNamed;
+    QTest::newRow("memo: emoji pasted") << true << true << "bir\n" + emoji << "ABC" << emojiNamed;
     QTest::newRow("memo: controls pasted, line breaks kept")
         << true << true << QString("bir") + QChar(0) + "\r\niki\tüç" + QChar(7) << "ABCbir\niki üç" << QString();
 }
@@ -297,14 +292,13 @@ void TestDbInputs::unstorableCharactersRefused()
     if (!memo) {
         edit = new TDBEdit(form_.get());
         form_->layout()->addWidget(edit);
-        edit->Bind(dm_->TeknikDS, "GETIREN");
+        edit->Bind(fx.dm()->TeknikDS, "GETIREN");
         edit->show();
     }
     const QString field = memo ? "ARIZANIN_TANIMI" : "GETIREN";
     QWidget* input_ = memo ? static_cast<QWidget*>(fault_) : static_cast<QWidget*>(edit);
     input_->setFocus();
     TypeText("abc");
-    Msg::Script script;
     if (paste) {
         QApplication::clipboard()->setText(input);
         PressKey(Qt::Key_V, Qt::ControlModifier);
@@ -317,16 +311,12 @@ void TestDbInputs::unstorableCharactersRefused()
     QTest::qWait(20); // the warning comes once the key is handled
     const QString shown = memo ? fault_->toPlainText() : edit->text();
     QCOMPARE(shown, stored);
-    if (named.isEmpty()) {
-        QVERIFY(script.shown().isEmpty());
-    } else {
-        QCOMPARE(script.shown().size(), 1);
-        QCOMPARE(script.shown()[0].icon, QMessageBox::Warning);
-        QCOMPARE(script.shown()[0].caption, QString(".::!::."));
-        QVERIFY2(script.shown()[0].text.contains(named), qPrintable(script.shown()[0].text));
-    }
+    if (!named.isEmpty())
+        QVERIFY(
+            fx.expectBox(named + " karakteri veritabanına kaydedilemez; yazılmadı.", ".::!::.", QMessageBox::Warning));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     // What is stored is what was shown.
     price_->setFocus();
-    dm_->TeknikTB->Post();
-    QCOMPARE(db_->scalar("SELECT " + field + " FROM TEKNIK").toString(), stored);
+    fx.dm()->TeknikTB->Post();
+    QCOMPARE(fx.db().scalar("SELECT " + field + " FROM TEKNIK").toString(), stored);
 }
