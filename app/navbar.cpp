@@ -95,6 +95,7 @@ int TNavBar::AddSection(const QString& caption)
     s.header->setFocusPolicy(Qt::TabFocus);
     s.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(s.header, &QPushButton::clicked, this, [this, index] { OpenSection(index); });
+    s.header->installEventFilter(this);
 
     s.page = new QScrollArea(this);
     s.page->setProperty("bolumSayfasi", true);
@@ -189,6 +190,18 @@ bool TNavBar::eventFilter(QObject* watched, QEvent* e)
 {
     if (e->type() != QEvent::KeyPress || opened_ < 0)
         return QFrame::eventFilter(watched, e);
+    // Enter on a section's caption opens the section and goes to its first
+    // item, as a click or the space bar does (the section may be open already).
+    for (int i = 0; i < sections_.size(); ++i) {
+        if (watched != sections_[i].header)
+            continue;
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || (key->modifiers() & ~Qt::KeypadModifier))
+            return QFrame::eventFilter(watched, e);
+        OpenSection(i);
+        FocusFirstItem();
+        return true;
+    }
     const QList<QToolButton*>& items = sections_[opened_].buttons;
     auto* button = qobject_cast<QToolButton*>(watched);
     const int at = button ? int(items.indexOf(button)) : -1;

@@ -42,7 +42,7 @@ signals:
 
 protected:
     // On an item: Up and Down move between the open section's items, Enter
-    // presses the item.
+    // presses the item. On a section's caption: Enter opens the section.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:

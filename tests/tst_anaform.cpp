@@ -92,6 +92,8 @@ private slots:
     void oneSectionOpenAtATime_data();
     void oneSectionOpenAtATime();
     void keyboardInTheBar();
+    void enterOnSectionCaption_data();
+    void enterOnSectionCaption();
 
     void itemOpensWindow_data();
     void itemOpensWindow();
@@ -315,6 +317,37 @@ void TestAnaForm::keyboardInTheBar()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(opened_.last(), QStringLiteral("TPerRapForm"));
     expectNotReadyNotes(opened_);
+}
+
+void TestAnaForm::enterOnSectionCaption_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (int i = 0; i < 4; ++i)
+        QTest::addRow("Return on %d", i) << i << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::addRow("keypad Enter on 1") << 1 << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+}
+
+void TestAnaForm::enterOnSectionCaption()
+{
+    QFETCH(int, section);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TAnaForm form;
+    showActive(form);
+    QPushButton* caption = form.BarMenu->SectionButton(section);
+    caption->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), caption);
+    QTest::keyClick(caption, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // The section opens (the first one is open already) and the keyboard goes
+    // to its first item; nothing is opened yet.
+    QCOMPARE(form.BarMenu->OpenedSection(), section);
+    QCOMPARE(QApplication::focusWidget(), form.BarMenu->Items(section).first());
+    for (int i = 0; i < form.BarMenu->SectionCount(); ++i)
+        for (QToolButton* b : form.BarMenu->Items(i))
+            QCOMPARE(b->isVisible(), i == section);
+    QVERIFY(opened_.isEmpty());
 }
 
 // --- opening windows -----------------------------------------------------------
