@@ -42,15 +42,15 @@ TPerRapForm::TPerRapForm(QWidget* parent)
 
     // The summary grid: one row per staff member, sums in the footer.
     QList<ReportColumn> columns = {
-        ReportColumn::Make(QStringLiteral("ELEMAN"), QStringLiteral("Personel"), GridKind::Text, 160),
+        ReportColumn::Make(QStringLiteral("ELEMAN"), QStringLiteral("Personel"), GridKind::Text, 156),
         CountColumn(QStringLiteral("BEKLEYEN"), QStringLiteral("Bekleyen"), 92),
         CountColumn(QStringLiteral("IPTAL"), QStringLiteral("İptal"), 72),
         CountColumn(QStringLiteral("TAMAM"), QStringLiteral("Tamam"), 72),
         CountColumn(QStringLiteral("OLUMSUZ"), QStringLiteral("Olumsuz"), 76),
         CountColumn(QStringLiteral("SERVISDE"), QStringLiteral("Servisde"), 76),
         CountColumn(QStringLiteral("TOPLAM"), QStringLiteral("Toplam Servis"), 118),
-        PercentColumn(QStringLiteral("YUZDE"), QStringLiteral("Servis Yüzdesi"), 145),
-        RatingColumn(QStringLiteral("PUAN"), QStringLiteral("Puan"), 100),
+        PercentColumn(QStringLiteral("YUZDE"), QStringLiteral("Servis Yüzdesi"), 160),
+        RatingColumn(QStringLiteral("PUAN"), QStringLiteral("Puan"), 96),
     };
     GridView1->SetFeatures(TReportGrid::Sorting | TReportGrid::ColumnMenu | TReportGrid::Footer);
     GridView1->SetColumns(columns);

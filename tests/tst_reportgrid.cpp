@@ -189,6 +189,8 @@ private slots:
     void customFilterWindow();
     void footerOverTheFilter_data();
     void footerOverTheFilter();
+    void footerCellsAlike_data();
+    void footerCellsAlike();
     void groupFooters();
     void columnMenuByKeys();
     void dropsOnGroupBoxAndTitles();
@@ -533,6 +535,46 @@ void TestReportGrid::footerOverTheFilter()
     QCOMPARE(grid_->FooterText(column), all);
     grid_->SetFilter(kSonuc, ColumnFilter{{FilterCondition{FilterOp::Equal, 6, "Teslim Edildi"}}, false});
     QCOMPARE(grid_->FooterText(column), filtered);
+}
+
+void TestReportGrid::footerCellsAlike_data()
+{
+    QTest::addColumn<int>("adiSummary");
+    QTest::addColumn<int>("noSummary");
+    QTest::addColumn<int>("noWidth");
+    QTest::addColumn<int>("tutarWidth");
+    QTest::addColumn<QStringList>("shown"); // "column:text", in column order
+    const int none = int(GridSummary::None), sum = int(GridSummary::Sum), count = int(GridSummary::Count);
+    QTest::newRow("every name fits") << none << sum << 200 << 250
+                                     << QStringList{"0:Toplam: 161", "5:Toplam: 1.694,75 TL"};
+    QTest::newRow("one name too long: values in every cell")
+        << none << sum << 200 << 80 << QStringList{"0:161", "5:1.694,75 TL"};
+    QTest::newRow("a narrow first column") << none << sum << 50 << 250 << QStringList{"0:161", "5:1.694,75 TL"};
+    QTest::newRow("one kind, named in the free first column")
+        << none << none << 60 << 80 << QStringList{"0:Toplam", "5:1.694,75 TL"};
+    QTest::newRow("two kinds: no name") << count << none << 60 << 80 << QStringList{"1:6", "5:1.694,75 TL"};
+}
+
+void TestReportGrid::footerCellsAlike()
+{
+    QFETCH(int, adiSummary);
+    QFETCH(int, noSummary);
+    QFETCH(int, noWidth);
+    QFETCH(int, tutarWidth);
+    QFETCH(QStringList, shown);
+    grid_->SetFeatures(grid_->GetFeatures() | TReportGrid::Footer);
+    grid_->SetFooterVisible(true);
+    grid_->SetSummary(kAdi, GridSummary(adiSummary));
+    grid_->SetSummary(kNo, GridSummary(noSummary));
+    grid_->SetSummary(kTutar, GridSummary::Sum);
+    grid_->Header()->resizeSection(kNo, noWidth);
+    grid_->Header()->resizeSection(kTutar, tutarWidth);
+    const QHash<int, QString> texts = grid_->FooterBar()->ShownTexts();
+    QStringList got;
+    for (int c = 0; c < grid_->ColumnCount(); ++c)
+        if (texts.contains(c))
+            got << QString("%1:%2").arg(c).arg(texts.value(c));
+    QCOMPARE(got, shown);
 }
 
 void TestReportGrid::groupFooters()

@@ -26,7 +26,9 @@ const QColor kGroupLine(197, 207, 221);
 const QColor kGroupFooterBack(240, 242, 236);
 const QColor kBand(242, 245, 249);
 const QColor kStar(242, 176, 30);
-const QColor kBar(106, 155, 216);
+// A light bar with a darker edge: the value written over it stays readable.
+const QColor kBar(176, 206, 242);
+const QColor kBarEdge(92, 140, 204);
 } // namespace gridstyle
 
 namespace {
@@ -1120,11 +1122,13 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
                 painter->setPen(QColor(150, 160, 175));
                 painter->setBrush(QColor(250, 251, 253));
                 painter->drawRect(frame);
-                painter->fillRect(
-                    QRect(frame.left() + 1, frame.top() + 1, int((frame.width() - 1) * frac), frame.height() - 1),
-                    gridstyle::kBar);
-                painter->setPen(opt.palette.color(QPalette::Text));
-                painter->drawText(frame, Qt::AlignCenter, a.Text(row, col));
+                const QRect bar(frame.left() + 1, frame.top() + 1, int((frame.width() - 1) * frac), frame.height() - 1);
+                painter->fillRect(bar, gridstyle::kBar);
+                if (bar.width() > 0)
+                    painter->fillRect(QRect(bar.right(), bar.top(), 1, bar.height()), gridstyle::kBarEdge);
+                // The text dark on the light frame whatever the row's colours.
+                painter->setPen(QColor(20, 30, 45));
+                painter->drawText(frame.adjusted(4, 0, -4, 0), Qt::AlignCenter, a.Text(row, col));
                 painter->restore();
             } else if (c.kind == GridKind::Rating) {
                 const int stars = std::clamp(int(std::lround(maximum)), 1, 10);

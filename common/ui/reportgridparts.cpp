@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -627,6 +628,40 @@ int GridFooter::ColumnAt(int x) const
     return l >= 0 && !h->isSectionHidden(l) ? l : -1;
 }
 
+int GridFooter::TextWidth(int column) const
+{
+    // The cell is inset by 1 and 2 pixels, its text by 4 more on each side.
+    return grid_->Header()->sectionSize(column) - 3 - 8;
+}
+
+QHash<int, QString> GridFooter::ShownTexts() const
+{
+    const QList<int> columns = grid_->VisibleColumns();
+    QHash<int, QString> shown;
+    bool allFit = true;
+    for (int c : columns) {
+        const QString text = grid_->FooterText(c);
+        if (text.isEmpty())
+            continue;
+        shown.insert(c, text);
+        if (fontMetrics().horizontalAdvance(text) > TextWidth(c))
+            allFit = false;
+    }
+    if (allFit || shown.isEmpty())
+        return shown;
+    QSet<int> kinds;
+    for (auto it = shown.begin(); it != shown.end(); ++it) {
+        kinds.insert(int(grid_->Summary(it.key())));
+        const qsizetype colon = it.value().indexOf(QStringLiteral(": "));
+        if (colon > 0)
+            it.value() = it.value().mid(colon + 2);
+    }
+    // The kind named once, in the first column, when that says it for all.
+    if (kinds.size() == 1 && !columns.isEmpty() && !shown.contains(columns.first()))
+        shown.insert(columns.first(), GridSummaryText(GridSummary(*kinds.begin())));
+    return shown;
+}
+
 void GridFooter::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -636,25 +671,30 @@ void GridFooter::paintEvent(QPaintEvent*)
     const QHeaderView* h = grid_->Header();
     const int offset = Offset();
     p.setClipRect(QRect(offset, 0, grid_->View()->viewport()->width(), height()));
+    const QHash<int, QString> shown = ShownTexts();
     for (int c : grid_->VisibleColumns()) {
-        const QString text = grid_->FooterText(c);
+        const QString text = shown.value(c);
         if (text.isEmpty())
             continue;
         const QRect cell(offset + h->sectionViewportPosition(c) + 1, 3, h->sectionSize(c) - 3, height() - 6);
-        p.setPen(kHeaderLine);
-        p.setBrush(QColor(250, 251, 253));
-        p.drawRect(cell);
+        const bool value = !grid_->FooterText(c).isEmpty();
+        if (value) {
+            p.setPen(kHeaderLine);
+            p.setBrush(QColor(250, 251, 253));
+            p.drawRect(cell);
+        }
         p.setPen(kHeaderText);
+        // A value where its column puts it; the name of the sums at the left.
         const Qt::Alignment al =
-            (grid_->Columns()[c].EffectiveAlignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter;
+            (value ? grid_->Columns()[c].EffectiveAlignment() & Qt::AlignHorizontal_Mask : Qt::AlignLeft) |
+            Qt::AlignVCenter;
+        QFont f = p.font();
+        f.setBold(!value);
+        p.setFont(f);
         const QRect tr = cell.adjusted(4, 0, -4, 0);
-        // "Toplam: 1.234,50 TL" where it fits, else the value alone (the
-        // tooltip names the total).
-        QString shown = text;
-        const qsizetype colon = text.indexOf(QStringLiteral(": "));
-        if (fontMetrics().horizontalAdvance(text) > tr.width() && colon > 0)
-            shown = text.mid(colon + 2);
-        p.drawText(tr, int(al), fontMetrics().elidedText(shown, Qt::ElideRight, tr.width()));
+        p.drawText(tr, int(al), p.fontMetrics().elidedText(text, Qt::ElideRight, tr.width()));
+        f.setBold(false);
+        p.setFont(f);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -174,6 +175,12 @@ public:
     QSize sizeHint() const override;
     // The column under x (footer coordinates); -1 when none.
     int ColumnAt(int x) const;
+    // What the cell of each visible column shows at the present widths, alike
+    // in every cell: the summaries with their names ("Toplam: 1.234") when
+    // each fits its cell; otherwise the values alone, and, when the summaries
+    // are all of one kind and the first visible column has none, that kind's
+    // name in the first column. Columns without a summary show nothing.
+    QHash<int, QString> ShownTexts() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -182,6 +189,8 @@ protected:
 
 private:
     int Offset() const;
+    // The room for the text in the cell of a column.
+    int TextWidth(int column) const;
     TReportGrid* grid_;
 };
 
