@@ -5,6 +5,7 @@
 #include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
+#include "data/fb.h"
 #include "masterdata/cariaraform.h"
 
 #include <QGridLayout>
@@ -190,6 +191,14 @@ void TCariForm::KaydetBtnClick()
         // Saved elsewhere meanwhile: said as it is, the edit kept.
         Msg::ErrorReport(QString::fromUtf8(e.what()));
         return;
+    } catch (const fb::Error& e) {
+        // Only a value in use is told as a code in use; a row being changed
+        // elsewhere, a lost connection ... are said as they are.
+        if (e.kind() != fb::ErrorKind::Duplicate) {
+            Msg::ErrorReport(QString::fromUtf8(e.what()));
+            return;
+        }
+        failed = true;
     } catch (...) {
         failed = true;
     }
