@@ -5,7 +5,12 @@ file(MAKE_DIRECTORY ${BIN_DIR}/firebird/intl ${BIN_DIR}/firebird/lock ${BIN_DIR}
 file(WRITE ${BIN_DIR}/firebird/firebird.conf.new
   "# Private configuration of the embedded engine: several programs on this\n"
   "# machine share one database file.\n"
-  "ServerMode = SuperClassic\n")
+  "ServerMode = SuperClassic\n"
+  "# A program that dies holding locks (killed, crashed, switched off) is found\n"
+  "# by the others only when one waiting for its locks looks for dead processes:\n"
+  "# every DeadlockTimeout seconds (the engine's default, 10, stops everybody's\n"
+  "# saves that long), here once a second.\n"
+  "DeadlockTimeout = 1\n")
 file(COPY_FILE ${BIN_DIR}/firebird/firebird.conf.new ${BIN_DIR}/firebird/firebird.conf ONLY_IF_DIFFERENT)
 file(REMOVE ${BIN_DIR}/firebird/firebird.conf.new)
 if(NOT EXISTS ${BIN_DIR}/firebird/intl/libfbintl.so)

@@ -190,7 +190,12 @@ void prepareLocalEnvironment(const QString& programDir, const QString& dataDir)
         ensureFile(root + QStringLiteral("/firebird.conf"),
                    "# Private configuration of the embedded engine: several programs on this\n"
                    "# machine share one database file.\n"
-                   "ServerMode = SuperClassic\n");
+                   "ServerMode = SuperClassic\n"
+                   "# A program that dies holding locks (killed, crashed, switched off) is found\n"
+                   "# by the others only when one waiting for its locks looks for dead processes:\n"
+                   "# every DeadlockTimeout seconds (the engine's default, 10, stops everybody's\n"
+                   "# saves that long), here once a second.\n"
+                   "DeadlockTimeout = 1\n");
         const QString intl = QStringLiteral(KOVANET_INTL_LIBRARY);
         ensureCopy(intl, root + QStringLiteral("/intl/libfbintl.so"));
         ensureCopy(QFileInfo(intl).dir().filePath(QStringLiteral("fbintl.conf")),

@@ -117,12 +117,11 @@ private slots:
     void throughServer();
 
 private:
-    void soak(const QString& database, bool local, const QString& mode);
+    void soak(const QString& database, const QString& mode);
     QVariant scalar(const QString& sql) const;
     void exec(const QStringList& statements) const;
 
     QString database_;
-    bool local_ = false;
 };
 
 QVariant TestSoak::scalar(const QString& sql) const
@@ -145,7 +144,7 @@ void TestSoak::exec(const QStringList& statements) const
 void TestSoak::localFile()
 {
     TestDb db;
-    soak(db.path(), true, "yerel dosya");
+    soak(db.path(), "yerel dosya");
 }
 
 void TestSoak::throughServer()
@@ -158,14 +157,13 @@ void TestSoak::throughServer()
         QSKIP(qPrintable(why));
     const QString database = server.remote("soak.gdb");
     dbcreate::CreateDatabase(database, dbcreate::ReadSchema(QCoreApplication::applicationDirPath()));
-    soak(database, false, "sunucu");
+    soak(database, "sunucu");
     server.stop();
 }
 
-void TestSoak::soak(const QString& database, bool local, const QString& mode)
+void TestSoak::soak(const QString& database, const QString& mode)
 {
     database_ = database;
-    local_ = local;
     const int seconds = soakSeconds();
     const QDate yesterday = QDate::currentDate().addDays(-1);
     // Ten customers shared by every workstation, and yesterday's waiting
@@ -433,13 +431,12 @@ void TestSoak::soak(const QString& database, bool local, const QString& mode)
     QCOMPARE(f.fails, 0);
     QCOMPARE(f.listsBad, 0);
     QCOMPARE(f.listsOk, 4);
-    // No writer waits long for another, dead or alive. Through a server the
-    // long form holds the mark of one second; the short form, on a machine
-    // shared with builds, only catches a freeze. Workstations sharing the file
-    // through their embedded engines still wait up to the lock manager's scan
-    // for dead processes (about 10 s) after a kill -9: there the test catches
-    // only a freeze, and the figure is printed above.
-    const double limit = local ? 15000 : seconds >= 300 ? 1000 : 3000;
+    // No writer waits long for another, dead or alive: a workstation killed
+    // while holding locks is found by the others within the engine's scan
+    // for dead processes (once a second in the private root). The long form
+    // holds the mark of one second; the short form, on a machine shared with
+    // builds, only catches a freeze.
+    const double limit = seconds >= 300 ? 1000 : 3000;
     QVERIFY2(f.longestSaveMs < limit, qPrintable(QString("longest save %1 ms").arg(f.longestSaveMs)));
 }
 
