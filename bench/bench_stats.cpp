@@ -6,11 +6,14 @@
 // customer summary's one-by-one way is timed on the first 1,000 customers and
 // extrapolated to all of them.
 //
-//   bench_stats [CUSTOMERS CALLS]     (default 100000 300000; the staff and
-//                                      problem lists are the synthetic shop's)
+//   bench_stats [CUSTOMERS CALLS [STAFF PROBLEMS]]
+//       default 100000 300000 30 50: the synthetic shop's staff and problem
+//       lists are lengthened to STAFF and PROBLEMS names, and the calls spread
+//       over them (a quarter of the added staff's calls with a second member)
 #include "benchutil.h"
 #include "common/ui/messages.h"
 #include "common/ui/reportgrid.h"
+#include "data/dataset.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "reports/encoksorunform.h"
@@ -85,6 +88,84 @@ QString LoadAverage()
     return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
 }
 
+// Lengthens the staff and problem lists to the given sizes and gives the added
+// names their share of the calls: the calls are dealt out by their number, in
+// one pass over the calls (on an attachment of its own that writes the pages
+// when the engine chooses, as the synthetic filling does; forced writes are
+// turned on again afterwards).
+void Widen(const QString& path, int staff, int problems)
+{
+    fb::ConnectParams p;
+    p.database = path;
+    p.pageBuffers = 16384;
+    p.forcedWrites = 0;
+    {
+        fb::Connection con;
+        con.attach(p);
+        fb::Transaction tr(con);
+        auto names = [&](const QString& sql) {
+            QStringList list;
+            fb::Statement st(tr);
+            st.prepare(sql);
+            st.execute();
+            while (st.fetch())
+                list << st.value(0).toString();
+            return list;
+        };
+        auto insert = [&](const QString& sql, const QString& value) {
+            fb::Statement st(tr);
+            st.prepare(sql);
+            st.setParams({value});
+            st.execute();
+        };
+        static const QStringList first = {"ALİ", "VELİ", "FATMA", "HÜLYA", "ORHAN", "SEVGİ", "TOLGA", "DERYA", "MURAT"};
+        static const QStringList last = {"KORKMAZ", "ERDEM", "POLAT", "ÜNAL", "ŞEN", "GÜNEŞ", "KARA", "TAŞ", "IŞIK"};
+        QStringList staffNames = names("SELECT ELEMAN FROM PERSONEL ORDER BY OTOMATIK");
+        const int ownStaff = staffNames.size();
+        for (int i = 0; staffNames.size() < staff; ++i) {
+            QString name = first[i % first.size()] + ' ' + last[(i / first.size() + i) % last.size()];
+            if (i >= first.size() * last.size())
+                name += QString::number(i);
+            // Now and then a name inside another: "ALİ KORKMAZ", "ALİ KORKMAZOĞLU".
+            if (i % 7 == 6)
+                name = staffNames.last() + QStringLiteral("OĞLU");
+            if (staffNames.contains(name))
+                continue;
+            staffNames << name;
+            insert("INSERT INTO PERSONEL (ELEMAN) VALUES (?)", name);
+        }
+        QStringList problemNames = names("SELECT SORUN FROM SORUN ORDER BY OTOMATIK");
+        const int ownProblems = problemNames.size();
+        for (int i = 1; problemNames.size() < problems; ++i) {
+            const QString name = QStringLiteral("ARIZA TÜRÜ %1").arg(i, 2, 10, QChar('0'));
+            problemNames << name;
+            insert("INSERT INTO SORUN (SORUN) VALUES (?)", name);
+        }
+        auto dealt = [](const QString& column, const QString& key, const QStringList& list, int own,
+                        const QString& added) {
+            QString sql = QString("CASE MOD(%1, %2)").arg(key).arg(list.size());
+            for (int k = own; k < list.size(); ++k)
+                sql += QString(" WHEN %1 THEN %2").arg(k).arg(QString(added).replace("#", QuotedStr(list[k])));
+            return sql + " ELSE " + column + " END";
+        };
+        QVector<QString> parts;
+        if (staffNames.size() > ownStaff)
+            parts << "SERVIS_ELAMANI = " + dealt("SERVIS_ELAMANI", "OTOMATIK * 7 + 3", staffNames, ownStaff,
+                                                 "CASE WHEN MOD(OTOMATIK, 4) = 0 THEN SERVIS_ELAMANI || " +
+                                                     QuotedStr(" , ") + " || # ELSE # END");
+        if (problemNames.size() > ownProblems)
+            parts << "SORUN = " + dealt("SORUN", "OTOMATIK", problemNames, ownProblems, "#");
+        if (!parts.isEmpty())
+            fb::Statement::executeImmediate(tr,
+                                            "UPDATE SERVIS SET " + QStringList(parts.begin(), parts.end()).join(", "));
+        tr.commit();
+    }
+    fb::Connection con;
+    p.forcedWrites = 1;
+    p.pageBuffers = 0;
+    con.attach(p);
+}
+
 void PrintStatements(const QString& what, qint64 ours, double theirs)
 {
     out << QString("%1  statements %2   one by one %3   %4 times fewer   (goal: >= 50)")
@@ -104,12 +185,16 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const int customers = args.size() > 2 ? args[1].toInt() : 100000;
     const int calls = args.size() > 2 ? args[2].toInt() : 300000;
+    const int staff = args.size() > 4 ? args[3].toInt() : 30;
+    const int problems = args.size() > 4 ? args[4].toInt() : 50;
     const int sample = std::min(customers, 1000);
     PrepareTestEnvironment();
     QTemporaryDir dir;
     const QString path = dir.filePath("Kovanet.gdb");
     if (!MakeSyntheticDatabase(path, customers, calls, 0))
         return 1;
+
+    Widen(path, staff, problems);
 
     TDM dm;
     DM = &dm;
