@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -63,6 +64,54 @@ QList<ReportColumn> ReportColumns()
         ReportColumn::Make(QStringLiteral("TESLIM_TARIHI"), QStringLiteral("Teslim Tarihi"), GridKind::Date, 95),
     };
 }
+
+// The grid's keys beside the buttons: on one line where the row has room,
+// on two on a narrow window, shortened at the end below that; it never sets
+// the window's least width.
+class KeyHint : public QLabel
+{
+public:
+    KeyHint(const QStringList& items, QWidget* parent) : QLabel(parent), items_(items)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setTextFormat(Qt::PlainText);
+        Choose();
+    }
+    QSize sizeHint() const override
+    {
+        return {fontMetrics().horizontalAdvance(OneLine()), 2 * fontMetrics().lineSpacing()};
+    }
+    QSize minimumSizeHint() const override { return {0, 2 * fontMetrics().lineSpacing()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override
+    {
+        QLabel::resizeEvent(e);
+        Choose();
+    }
+
+private:
+    static QString Gap() { return QStringLiteral("   "); }
+    QString OneLine() const { return items_.join(Gap()); }
+    void Choose()
+    {
+        const QFontMetrics fm = fontMetrics();
+        const int room = std::max(0, width() - 2);
+        const QString one = OneLine();
+        if (fm.horizontalAdvance(one) <= room) {
+            setText(one);
+            return;
+        }
+        const qsizetype half = (items_.size() + 1) / 2;
+        const QString first = items_.mid(0, half).join(Gap());
+        const QString second = items_.mid(half).join(Gap());
+        setText(fm.elidedText(first, Qt::ElideRight, room) + QLatin1Char('\n') +
+                fm.elidedText(second, Qt::ElideRight, room));
+    }
+
+    QStringList items_;
+};
 
 // Visibility as stored: 1/0, True/False, Evet/Hayır; anything else unknown.
 int ReadFlag(const QString& text)
@@ -189,13 +238,14 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
         b->setMinimumWidth(140);
         commands->addWidget(b);
     }
-    commands->addStretch(1);
-    auto* keysHint = new QLabel(QStringLiteral("Shift+F10: sütun menüsü   Alt+Aşağı: süzme   Ctrl+Shift+F10: alt "
-                                               "bilgi   Ctrl+Shift+Sol/Sağ: sütunu taşı"),
-                                row);
+    commands->addSpacing(12);
+    auto* keysHint =
+        new KeyHint({QStringLiteral("Shift+F10: sütun menüsü"), QStringLiteral("Alt+Aşağı: süzme"),
+                     QStringLiteral("Ctrl+Shift+F10: alt bilgi"), QStringLiteral("Ctrl+Shift+Sol/Sağ: sütunu taşı")},
+                    row);
     keysHint->setObjectName(QStringLiteral("KeysHint"));
     keysHint->setStyleSheet(QStringLiteral("color: #4a5a70;"));
-    commands->addWidget(keysHint);
+    commands->addWidget(keysHint, 1);
     lay->addWidget(row);
 
     cxGrid1DBTableView1 = new TReportGrid(this);

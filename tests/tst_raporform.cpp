@@ -175,6 +175,11 @@ void TestRaporForm::firstOpening()
     QCOMPARE(f.windowTitle(), ApplicationCaption());
     QCOMPARE(f.ExcelBtn->text().remove('&'), QString("Excel'e Gönder"));
     QCOMPARE(f.KapatBtn->text(), QString("ESC - Kapat"));
+    // The window fits a 1024×768 screen with its title bar and a task bar; no
+    // part of it (the key hint was one) asks for more than the 640 points of
+    // width it may open with.
+    QVERIFY2(f.minimumSizeHint().width() <= 640, qPrintable(QString::number(f.minimumSizeHint().width())));
+    QVERIFY2(f.minimumSizeHint().height() <= 680, qPrintable(QString::number(f.minimumSizeHint().height())));
     QCOMPARE(ShownOrder(f), kTitles);
     QCOMPARE(g->VisibleColumns().size(), 18);
     QCOMPARE(TRaporForm::ColumnKeys().size(), 18);
