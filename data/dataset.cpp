@@ -753,6 +753,20 @@ QVariant TDataSet::CellValue(int row, int column) const
     return v;
 }
 
+QVariant TDataSet::PeekValue(int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= FieldCount())
+        return QVariant();
+    const QVariant& v = rows_[row][column];
+    if (v.userType() != qMetaTypeId<fb::BlobId>() || fields_[column]->DataType() != FieldType::Memo)
+        return v;
+    try {
+        return fb::readTextBlob(Trans(), v.value<fb::BlobId>().quad);
+    } catch (const fb::Error&) {
+        return ReloadValue(row, column);
+    }
+}
+
 QVariant TDataSet::value(int column) const
 {
     CheckActive();

@@ -210,8 +210,13 @@ public:
     bool Modified() const { return modified_; }
     virtual bool CanModify() const { return false; }
 
-    // Values of any row, for grids and reports.
+    // Values of any row, for grids and reports. A memo is read when first
+    // asked for and kept with its row.
     QVariant CellValue(int row, int column) const;
+    // The same, but a memo not read yet is read without being kept: for one
+    // pass over every row (an export), which would otherwise hold every memo
+    // of the table in memory.
+    QVariant PeekValue(int row, int column) const;
 
     // The version of the current row as it was read (while editing: of the
     // row being edited, as it was before the edit; null for a new row or a

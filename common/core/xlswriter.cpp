@@ -363,15 +363,7 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
         text += mark;
         ++cutTexts_;
     }
-    quint32 index;
-    const auto it = stringIndex_.constFind(text);
-    if (it != stringIndex_.cend()) {
-        index = it.value();
-    } else {
-        index = quint32(strings_.size());
-        strings_.append(text);
-        stringIndex_.insert(text, index);
-    }
+    const quint32 index = sharedString(text);
     ++stringRefs_;
     const bool wrap = text.contains(QLatin1Char('\n'));
     QByteArray b;
@@ -384,6 +376,88 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);
     sheet.widths[col] = std::max(sheet.widths[col], displayWidth(text));
+}
+
+quint32 XlsWriter::sharedString(const QString& text)
+{
+    const bool high = needsHighBytes(text);
+    encoded_.clear();
+    appendChars(encoded_, text, 0, text.size(), high);
+    return findOrAddEncoded(high, text.size());
+}
+
+quint32 XlsWriter::findOrAddEncoded(bool high, qsizetype chars)
+{
+    auto hashOf = [](const char* data, qsizetype size, bool high) {
+        return qHash(QByteArrayView(data, size), high ? 0x9e3779b9u : 0u);
+    };
+    // Open addressing, at most half full.
+    if ((strings_.size() + 1) * 2 > slots_.size()) {
+        std::vector<quint32> grown(std::max<size_t>(1024, slots_.size() * 2), 0);
+        const size_t mask = grown.size() - 1;
+        for (size_t i = 0; i < strings_.size(); ++i) {
+            const SharedString& s = strings_[i];
+            size_t h = hashOf(pool_.constData() + s.at, s.chars * (s.high ? 2 : 1), s.high) & mask;
+            while (grown[h])
+                h = (h + 1) & mask;
+            grown[h] = quint32(i + 1);
+        }
+        slots_.swap(grown);
+    }
+    const size_t mask = slots_.size() - 1;
+    size_t h = hashOf(encoded_.constData(), encoded_.size(), high) & mask;
+    while (const quint32 slot = slots_[h]) {
+        const SharedString& s = strings_[slot - 1];
+        if (s.high == high && s.chars == chars &&
+            std::memcmp(pool_.constData() + s.at, encoded_.constData(), size_t(encoded_.size())) == 0)
+            return slot - 1;
+        h = (h + 1) & mask;
+    }
+    strings_.push_back({pool_.size(), quint16(chars), high});
+    pool_.append(encoded_);
+    slots_[h] = quint32(strings_.size());
+    return quint32(strings_.size() - 1);
+}
+
+void XlsWriter::writeSst(const RecordSink& sink, int perBucket, std::vector<std::pair<quint32, quint16>>& buckets) const
+{
+    // A string's header never splits; when its characters do, the continued
+    // part starts with a byte that tells their width again.
+    buckets.clear();
+    quint32 written = 0; // bytes of the records handed on
+    QByteArray cur;
+    put32(cur, stringRefs_);
+    put32(cur, quint32(strings_.size()));
+    quint16 curType = kSst;
+    auto flush = [&]() {
+        sink(curType, cur);
+        written += quint32(4 + cur.size());
+        cur.clear();
+        curType = kContinue;
+    };
+    for (size_t i = 0; i < strings_.size(); ++i) {
+        const SharedString& s = strings_[i];
+        const int charSize = s.high ? 2 : 1;
+        if (cur.size() + 3 + (s.chars == 0 ? 0 : charSize) > kMaxRecordData)
+            flush();
+        if (i % size_t(perBucket) == 0)
+            buckets.emplace_back(quint32(written + 4 + cur.size()), quint16(4 + cur.size()));
+        put16(cur, s.chars);
+        put8(cur, s.high ? 1 : 0);
+        qsizetype done = 0;
+        while (done < s.chars) {
+            qsizetype room = (kMaxRecordData - cur.size()) / charSize;
+            if (room == 0) {
+                flush();
+                put8(cur, s.high ? 1 : 0);
+                room = (kMaxRecordData - 1) / charSize;
+            }
+            const qsizetype n = std::min<qsizetype>(room, s.chars - done);
+            cur.append(pool_.constData() + s.at + done * charSize, n * charSize);
+            done += n;
+        }
+    }
+    flush();
 }
 
 void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold)
@@ -516,66 +590,43 @@ void XlsWriter::writeStream(const std::function<bool(const QByteArray&)>& put) c
         record(g, kBoundSheet, d);
     }
 
-    // The shared strings, split into CONTINUE records. A string's header never
-    // splits; when its characters do, the continued part starts with a byte
-    // that tells their width again.
+    // The shared strings go to the file as they are made, after the records
+    // above: a first pass only measures them, for the places of the sheets.
     const quint32 unique = quint32(strings_.size());
     const int perBucket = std::max<int>(8, int((unique + 127) / 128));
-    struct Bucket
-    {
-        quint32 streamPos;
-        quint16 recordOffset;
-    };
-    std::vector<Bucket> buckets;
-    QByteArray cur;
-    put32(cur, stringRefs_);
-    put32(cur, unique);
-    quint16 curType = kSst;
-    auto flush = [&]() {
-        record(g, curType, cur);
-        cur.clear();
-        curType = kContinue;
-    };
-    for (quint32 i = 0; i < unique; ++i) {
-        const QString& s = strings_[int(i)];
-        const bool high = needsHighBytes(s);
-        const int charSize = high ? 2 : 1;
-        if (cur.size() + 3 + (s.isEmpty() ? 0 : charSize) > kMaxRecordData)
-            flush();
-        if (i % perBucket == 0)
-            buckets.push_back({quint32(g.size() + 4 + cur.size()), quint16(4 + cur.size())});
-        put16(cur, quint16(s.size()));
-        put8(cur, high ? 1 : 0);
-        qsizetype done = 0;
-        while (done < s.size()) {
-            qsizetype room = (kMaxRecordData - cur.size()) / charSize;
-            if (room == 0) {
-                flush();
-                put8(cur, high ? 1 : 0);
-                room = (kMaxRecordData - 1) / charSize;
-            }
-            const qsizetype n = std::min(room, s.size() - done);
-            appendChars(cur, s, done, n, high);
-            done += n;
-        }
-    }
-    flush();
+    std::vector<std::pair<quint32, quint16>> buckets;
+    quint32 sstSize = 0;
+    writeSst([&sstSize](quint16, const QByteArray& data) { sstSize += quint32(4 + data.size()); }, perBucket, buckets);
+    QByteArray after;
     d.clear();
     put16(d, quint16(perBucket));
-    for (const Bucket& b : buckets) {
-        put32(d, b.streamPos);
-        put16(d, b.recordOffset);
+    for (const auto& b : buckets) {
+        put32(d, quint32(g.size()) + b.first);
+        put16(d, b.second);
         put16(d, 0);
     }
-    record(g, kExtSst, d);
-    record(g, kEof, {});
+    record(after, kExtSst, d);
+    record(after, kEof, {});
 
-    quint32 pos = quint32(g.size());
+    quint32 pos = quint32(g.size()) + sstSize + quint32(after.size());
     for (size_t s = 0; s < sheets_.size(); ++s) {
         patch32(g, positionFields[s], pos);
         pos += quint32(heads[s].size() + sheets_[s].cells.size() + tails[s].size());
     }
     if (!put(g))
+        return;
+    bool ok = true;
+    QByteArray chunk;
+    writeSst(
+        [&](quint16 type, const QByteArray& data) {
+            record(chunk, type, data);
+            if (chunk.size() >= 256 * 1024) {
+                ok = ok && put(chunk);
+                chunk.clear();
+            }
+        },
+        perBucket, buckets);
+    if (!ok || !put(chunk) || !put(after))
         return;
     for (size_t s = 0; s < sheets_.size(); ++s)
         if (!put(heads[s]) || !put(sheets_[s].cells) || !put(tails[s]))

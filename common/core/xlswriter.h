@@ -105,9 +105,27 @@ private:
     quint16 xfIndex(int format, bool bold, bool wrap);
     QString uniqueSheetName(const QString& wanted) const;
 
+    // The shared strings as they go into the file: the characters of each, one
+    // byte a character when none is above U+00FF, else two, one after another
+    // in a pool; a table of their places finds a string written before.
+    struct SharedString
+    {
+        qsizetype at;
+        quint16 chars;
+        bool high;
+    };
+    quint32 sharedString(const QString& text);
+    quint32 findOrAddEncoded(bool high, qsizetype chars);
+    using RecordSink = std::function<void(quint16 type, const QByteArray& data)>;
+    // The SST and its CONTINUE records; the places of every perBucket-th
+    // string from the start of the SST (for EXTSST).
+    void writeSst(const RecordSink& sink, int perBucket, std::vector<std::pair<quint32, quint16>>& buckets) const;
+
     std::vector<Sheet> sheets_;
-    QStringList strings_;
-    QHash<QString, quint32> stringIndex_;
+    QByteArray pool_;
+    std::vector<SharedString> strings_;
+    std::vector<quint32> slots_; // index + 1 of a string, 0 free
+    QByteArray encoded_;         // the string being looked up
     quint32 stringRefs_ = 0;
     int cutTexts_ = 0;
     struct CellXf

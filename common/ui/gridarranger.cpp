@@ -873,6 +873,13 @@ QVariant GridArranger::Value(int row, int column) const
     return source_->Value(row, column);
 }
 
+QVariant GridArranger::PassValue(int row, int column) const
+{
+    if (!source_ || row < 0 || row >= source_->RowCount() || column < 0 || column >= columns_.size())
+        return QVariant();
+    return source_->PassValue(row, column);
+}
+
 QString GridArranger::Text(int row, int column) const
 {
     if (column < 0 || column >= columns_.size())

@@ -86,6 +86,9 @@ public:
     virtual ~GridRowSource() = default;
     virtual int RowCount() const = 0;
     virtual QVariant Value(int row, int column) const = 0;
+    // A value read once in a pass over every row (an export): a source that
+    // keeps what it reads on demand (a dataset's memos) may let it go.
+    virtual QVariant PassValue(int row, int column) const { return Value(row, column); }
 };
 
 // Rows held in memory, e.g. a summary computed by a window.
@@ -229,6 +232,8 @@ public:
     // The stored value and the drawn text of a cell.
     QVariant Value(int row, int column) const;
     QString Text(int row, int column) const;
+    // The stored value for a pass over every row (see GridRowSource::PassValue).
+    QVariant PassValue(int row, int column) const;
     // "Sonuç : Tamam (12 kayıt)"
     QString GroupCaption(int group) const;
     int GroupRowCount(int group) const;

@@ -52,6 +52,11 @@ public:
         const int f = column < int(fields_.size()) ? fields_[column] : -1;
         return f < 0 || !dataSet_ ? QVariant() : dataSet_->CellValue(row, f);
     }
+    QVariant PassValue(int row, int column) const override
+    {
+        const int f = column < int(fields_.size()) ? fields_[column] : -1;
+        return f < 0 || !dataSet_ ? QVariant() : dataSet_->PeekValue(row, f);
+    }
 
 private:
     QPointer<TDataSet> dataSet_;
@@ -114,7 +119,7 @@ XlsWriter::Kind XlsKindOf(GridKind k)
 QVariant ExportValue(const GridArranger& a, int row, int column)
 {
     const ReportColumn& c = a.Columns()[column];
-    const QVariant v = a.Value(row, column);
+    const QVariant v = a.PassValue(row, column);
     if (!v.isValid() || v.isNull())
         return QVariant();
     if (c.text)
