@@ -184,6 +184,12 @@ QString lockFolder(const QString& dataDir)
 
 void prepareLocalEnvironment(const QString& programDir, const QString& dataDir)
 {
+    // Every timestamp read becomes a local date and time. With TZ unset the C
+    // library checks /etc/localtime anew (a file status call) at each such
+    // conversion: a list of 100,000 rows with two dates paid for 200,000 of
+    // them. Naming the same file makes it read once for the run.
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
     const QString root = QDir(programDir).filePath(QStringLiteral("firebird"));
     if (IsWritableProgramDir(programDir)) {
         QDir().mkpath(root + QStringLiteral("/intl"));
