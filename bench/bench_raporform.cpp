@@ -23,6 +23,7 @@
 #include <QTextStream>
 #include <QTreeView>
 
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -72,18 +73,45 @@ void BareReadWithMemos(fb::Transaction& tr)
     }
 }
 
+// Processor time of the whole process (the embedded engine's threads
+// included), in milliseconds from nanoseconds.
+double CpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// Times f by the wall clock; adds the processor time it took to cpu.
+double Timed(const std::function<void()>& f, std::vector<double>& cpu)
+{
+    const double c0 = CpuMs();
+    const double ms = TimeMs(f);
+    cpu.push_back(CpuMs() - c0);
+    return ms;
+}
+
+// On a loaded machine the wall clock waits for other programs; the processor
+// time beside it is the work done.
+void PrintCpu(const std::vector<double>& step, const std::vector<double>& bare)
+{
+    out << QString("    processor time: %1 ms   bare %2 ms").arg(Median(step), 9, 'f', 1).arg(Median(bare), 8, 'f', 1)
+        << Qt::endl;
+}
+
 // Alternates the bare read and the step; the medians of both.
 void Step(const QString& what, const std::function<void()>& prepare, const std::function<void()>& step,
           const std::function<void()>& bare, const QString& goal, int runs = 5)
 {
-    std::vector<double> t, b;
+    std::vector<double> t, b, tc, bc;
     for (int i = 0; i < runs; ++i) {
-        b.push_back(TimeMs(bare));
+        b.push_back(Timed(bare, bc));
         if (prepare)
             prepare();
-        t.push_back(TimeMs(step));
+        t.push_back(Timed(step, tc));
     }
     PrintFigure(what, Median(t), Median(b), goal);
+    PrintCpu(tc, bc);
 }
 
 } // namespace
@@ -122,7 +150,11 @@ int main(int argc, char** argv)
             << Qt::endl;
     };
 
-    out << requests << " requests" << Qt::endl;
+    auto load = [] {
+        QFile f("/proc/loadavg");
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString("?");
+    };
+    out << requests << " requests, load " << load() << Qt::endl;
     Step(
         "read the rows into TeknikQR alone", nullptr,
         [&] {
@@ -155,12 +187,16 @@ int main(int argc, char** argv)
     const int total = g->ColumnIndex("GENEL_TOPLAM");
 
     {
-        std::vector<double> b{TimeMs(bare)};
-        const double first = TimeMs([&] {
-            g->SortBy(soyadi);
-            Shown(g);
-        });
+        std::vector<double> bc, tc;
+        std::vector<double> b{Timed(bare, bc)};
+        const double first = Timed(
+            [&] {
+                g->SortBy(soyadi);
+                Shown(g);
+            },
+            tc);
         PrintFigure("sort by Soyadı, first time (Turkish order built)", first, Median(b), "goal: < 300 ms");
+        PrintCpu(tc, bc);
     }
     bool descending = false;
     Step(
@@ -226,6 +262,7 @@ int main(int argc, char** argv)
         [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
 
     f.reject();
+    out << "load at the end " << load() << Qt::endl;
     out << QString("memory: %1 MB resident before opening, peak %2 MB (goal: < 200 MB)")
                .arg(startKb / 1024.0, 0, 'f', 1)
                .arg(StatusKb("VmHWM") / 1024.0, 0, 'f', 1)
