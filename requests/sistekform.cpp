@@ -597,21 +597,15 @@ void TSIstekForm::CariAraBtnClick()
     if (ChosenCustomerId.isEmpty())
         return;
     LMDDBEdit1->setFocus(Qt::OtherFocusReason);
-    TIBTable* cari = DM->CariTb;
-    if (cari->Active())
-        cari->Close();
-    cari->Open();
-    bool found = false;
-    QString code;
-    try {
-        found = cari->Locate(QStringLiteral("OTOMATIK"), ChosenCustomerId.toInt());
-        if (found)
-            code = cari->FieldByName(QStringLiteral("CARI_KODU"))->AsString();
-    } catch (...) {
-        cari->Close();
-        throw;
-    }
-    cari->Close();
+    // The chosen customer's code, by its key.
+    TIBQuery* q = DM->CariQR;
+    if (q->Active())
+        q->Close();
+    q->SetSQL(QStringLiteral("SELECT CARI_KODU FROM CARI WHERE OTOMATIK=") + QString::number(ChosenCustomerId.toInt()));
+    q->Open();
+    const bool found = q->RecordCount() > 0;
+    const QString code = found ? q->FieldByName(QStringLiteral("CARI_KODU"))->AsString() : QString();
+    q->Close();
     if (!found)
         return;
     TDataSet* t = DM->TeknikTB;

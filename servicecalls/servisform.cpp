@@ -292,7 +292,10 @@ TServisForm::TServisForm(QWidget* parent)
     connect(IleriBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { IleriBtnClick(); }); });
     connect(DateEdit1->Edit, &QLineEdit::textChanged, this, [this] { Msg::Guard([this] { DateEdit1Change(); }); });
     connect(DateEdit1, &TDateEdit::DatePicked, this, [this](const QDate& d) { DateEdit1->SetDate(d); });
-    LMDDBEdit1->OnExit = [this] { LMDDBEdit1Exit(); };
+    LMDDBEdit1->OnExit = [this] {
+        if (!skipCodeExit_)
+            LMDDBEdit1Exit();
+    };
     connect(LMDDBEdit1, &QLineEdit::textEdited, this, [this] {
         // The code of a saved call cannot change here: the edit ends at once.
         if (DM->ServisTB->State() == DSState::Edit)
@@ -509,32 +512,44 @@ void TServisForm::KaydetBtnClick()
 
 void TServisForm::LMDDBEdit1Exit()
 {
-    TDataSet* t = DM->ServisTB;
-    if (t->State() != DSState::Insert)
+    if (DM->ServisTB->State() != DSState::Insert)
         return;
-    TIBQuery* q = DM->CariQR;
-    q->Close();
-    q->SetSQL(QStringLiteral("SELECT * FROM CARI WHERE CARI_KODU=") + QuotedStr(LMDDBEdit1->text()));
-    q->Open();
-    if (q->RecordCount() > 0) {
-        q->First();
-        t->FieldByName(QStringLiteral("CARI_ID"))
-            ->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
-        t->FieldByName(QStringLiteral("ADI"))->SetAsString(q->FieldByName(QStringLiteral("ADI"))->AsString());
-        t->FieldByName(QStringLiteral("SOYADI"))->SetAsString(q->FieldByName(QStringLiteral("SOYADI"))->AsString());
-        t->FieldByName(QStringLiteral("TELEFON"))->SetAsString(q->FieldByName(QStringLiteral("TELEFON"))->AsString());
-        t->FieldByName(QStringLiteral("ADRES"))->SetAsString(q->FieldByName(QStringLiteral("ADRES"))->AsString());
-        t->FieldByName(QStringLiteral("SERVIS_SAYSIS"))
-            ->SetAsInteger(q->FieldByName(QStringLiteral("SERVIS_SAYISI"))->AsInteger());
-        const QDateTime last = q->FieldByName(QStringLiteral("SON_TARIH"))->AsDateTime();
-        t->FieldByName(QStringLiteral("SON_TARIH"))
-            ->SetValue(last.isValid() ? last : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    if (FillCustomer(QStringLiteral("CARI_KODU=") + QuotedStr(LMDDBEdit1->text())))
         return;
-    }
     if (Msg::Question(QStringLiteral("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"),
                       Msg::kQuestionCaptionTight))
         YeniCariBtnClick();
     LMDDBEdit1->setFocus();
+}
+
+bool TServisForm::FillCustomer(const QString& condition)
+{
+    TDataSet* t = DM->ServisTB;
+    TIBQuery* q = DM->CariQR;
+    if (q->Active())
+        q->Close();
+    q->SetSQL(QStringLiteral("SELECT * FROM CARI WHERE ") + condition);
+    q->Open();
+    if (q->RecordCount() == 0) {
+        q->Close();
+        return false;
+    }
+    q->First();
+    if (t->FieldByName(QStringLiteral("CARI_KODU"))->AsString() !=
+        q->FieldByName(QStringLiteral("CARI_KODU"))->AsString())
+        t->FieldByName(QStringLiteral("CARI_KODU"))
+            ->SetAsString(q->FieldByName(QStringLiteral("CARI_KODU"))->AsString());
+    t->FieldByName(QStringLiteral("CARI_ID"))->SetAsInteger(q->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger());
+    t->FieldByName(QStringLiteral("ADI"))->SetAsString(q->FieldByName(QStringLiteral("ADI"))->AsString());
+    t->FieldByName(QStringLiteral("SOYADI"))->SetAsString(q->FieldByName(QStringLiteral("SOYADI"))->AsString());
+    t->FieldByName(QStringLiteral("TELEFON"))->SetAsString(q->FieldByName(QStringLiteral("TELEFON"))->AsString());
+    t->FieldByName(QStringLiteral("ADRES"))->SetAsString(q->FieldByName(QStringLiteral("ADRES"))->AsString());
+    t->FieldByName(QStringLiteral("SERVIS_SAYSIS"))
+        ->SetAsInteger(q->FieldByName(QStringLiteral("SERVIS_SAYISI"))->AsInteger());
+    const QDateTime last = q->FieldByName(QStringLiteral("SON_TARIH"))->AsDateTime();
+    t->FieldByName(QStringLiteral("SON_TARIH"))
+        ->SetValue(last.isValid() ? last : QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    return true;
 }
 
 void TServisForm::CariAraBtnClick()
@@ -545,20 +560,18 @@ void TServisForm::CariAraBtnClick()
         TCariAraForm f(this);
         f.exec();
     }
-    if (ChosenCustomerId.isEmpty())
+    // The window takes the keyboard back at once, whatever the window manager
+    // does.
+    activateWindow();
+    if (ChosenCustomerId.isEmpty() || DM->ServisTB->State() != DSState::Insert)
         return;
-    LMDDBEdit1->setFocus();
-    TIBTable* cari = DM->CariTb;
-    cari->Close();
-    cari->Open();
-    QString code;
-    if (cari->Locate(QStringLiteral("OTOMATIK"), ChosenCustomerId))
-        code = cari->FieldByName(QStringLiteral("CARI_KODU"))->AsString();
-    cari->Close();
-    LMDDBEdit1->setText(code);
-    LMDDBEdit1->Link()->modified = true;
-    // Leaving the code field runs the look-up, which fills the call.
-    AdiEdit->setFocus();
+    // The chosen customer fills the call at once, by its key; moving on to
+    // the name is then no leaving of the code that would look it up again.
+    if (!FillCustomer(QStringLiteral("OTOMATIK=") + QString::number(ChosenCustomerId.toInt())))
+        return;
+    skipCodeExit_ = true;
+    AdiEdit->setFocus(Qt::OtherFocusReason);
+    skipCodeExit_ = false;
 }
 
 void TServisForm::YeniCariBtnClick()

@@ -97,6 +97,9 @@ public:
     void IleriBtnClick();
     void LMDDBEdit1Exit();
     void CariAraBtnClick();
+    // Fills the call being entered from the customer the condition finds;
+    // false when there is none.
+    bool FillCustomer(const QString& condition);
     void YeniCariBtnClick();
     void KontrolBTNClick();
     void SorunTanimBtnClick();
@@ -128,4 +131,5 @@ private:
     QDate workDate_;
     QString lastDateText_;
     bool requerying_ = false;
+    bool skipCodeExit_ = false;
 };

@@ -12,6 +12,7 @@
 #include "common/ui/placement.h"
 #include "data/dm.h"
 #include "keys.h"
+#include "masterdata/cariaraform.h"
 #include "modal.h"
 #include "peer.h"
 #include "servicecalls/devir.h"
@@ -53,6 +54,7 @@ private slots:
     void workDate();
     void plusDropsUnsavedCall();
     void newCallDefaultsAndLookup();
+    void customerFromSearch();
     void customerWithoutCalls();
     void unknownCodeAsks();
     void f2InCodeFieldRunsNoLookup();
@@ -221,6 +223,52 @@ void TestServisForm::newCallDefaultsAndLookup()
     QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("10:30"));
     QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 5);
     QCOMPARE(f->RxDBGrid1->model()->rowCount(), 1);
+}
+
+void TestServisForm::customerFromSearch()
+{
+    // F12 in a new call: the customer chosen in the search fills the call,
+    // and F2 saves it with the customer, whose count rises by one.
+    auto f = open();
+    f->SetWorkDate(QDate(2008, 3, 5));
+    PressKey(Qt::Key_F1);
+    QCOMPARE(Focused(), static_cast<QWidget*>(f->LMDDBEdit1));
+    bool searched = false;
+    OnModal<TCariAraForm>(f.get(), [&searched](TCariAraForm*) {
+        searched = true;
+        TypeText("ay");
+        PressKey(Qt::Key_Return);
+    });
+    PressKey(Qt::Key_F12);
+    QVERIFY(searched);
+    // The search needs no reading of the customer table beside its own list.
+    QVERIFY(!dm_->CariTb->Active());
+    TIBTable* t = dm_->ServisTB;
+    const int id = db_->scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toInt();
+    QCOMPARE(t->State(), DSState::Insert);
+    QCOMPARE(f->LMDDBEdit1->text(), QString("A1"));
+    QCOMPARE(t->FieldByName("CARI_ID")->AsInteger(), id);
+    QCOMPARE(f->AdiEdit->text(), QString("AYŞE"));
+    QCOMPARE(f->SoyadiEdit->text(), QString("ÇELİK"));
+    QCOMPARE(f->TelefonEdit->text(), QString("0312 111 22 33"));
+    QCOMPARE(f->ServisSayisiLed->intValue(), 4);
+    QCOMPARE(f->SonTarihEdit->text(), QString("01.02.2008"));
+    QCOMPARE(Focused(), static_cast<QWidget*>(f->AdiEdit));
+    QVERIFY(script_->shown().isEmpty());
+    PressKey(Qt::Key_F2);
+    QCOMPARE(t->State(), DSState::Browse);
+    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(db_->scalar("SELECT CARI_ID FROM SERVIS").toInt(), id);
+    QCOMPARE(db_->scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
+    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE OTOMATIK = " + QString::number(id)).toInt(), 5);
+
+    // F12 left without a choice changes nothing of the next call.
+    PressKey(Qt::Key_F1);
+    OnModal<TCariAraForm>(f.get(), [](TCariAraForm*) { PressKey(Qt::Key_Escape); });
+    PressKey(Qt::Key_F12);
+    QCOMPARE(f->LMDDBEdit1->text(), QString());
+    QVERIFY(t->FieldByName("CARI_ID")->IsNull());
+    QVERIFY(script_->shown().isEmpty());
 }
 
 void TestServisForm::customerWithoutCalls()
