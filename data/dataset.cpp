@@ -473,7 +473,7 @@ void TDataSet::BuildFields(const std::vector<fb::Column>& columns)
 {
     QString signature;
     for (const auto& c : columns)
-        signature += c.name + QLatin1Char(':') + QString::number(int(c.type)) + QLatin1Char(';');
+        signature += c.name + QLatin1Char(':') + QString::number(int(c.type)) + (c.turkishOrder ? "T;" : ";");
     if (signature == fieldsSignature_ && !fields_.empty())
         return;
     // Display formats survive a re-open with the same columns only.
@@ -494,6 +494,7 @@ void TDataSet::BuildFields(const std::vector<fb::Column>& columns)
         const int index = static_cast<int>(fields_.size());
         columnSlot_[i] = index;
         fields_.push_back(std::make_unique<TField>(this, index, c.name, c.type, c.size));
+        fields_.back()->SetTurkishOrder(c.turkishOrder);
         if (!fieldIndex_.count(key))
             fieldIndex_[key] = index;
         if (key == QLatin1String("OTOMATIK"))

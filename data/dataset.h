@@ -123,6 +123,10 @@ public:
     int Size() const { return size_; }
     int Index() const { return index_; }
     TDataSet* DataSet() const { return ds_; }
+    // The database keeps the column in the Turkish order of names: compare its
+    // values by TurkishCompare (common/core/turkishorder.h).
+    bool TurkishOrder() const { return turkishOrder_; }
+    void SetTurkishOrder(bool on) { turkishOrder_ = on; }
 
     QVariant Value() const;
     void SetValue(const QVariant& value);
@@ -148,6 +152,7 @@ private:
     QString name_;
     FieldType type_;
     int size_;
+    bool turkishOrder_ = false;
 };
 
 // Formats a number the way display formats ask ("###,##0 TL", ",0.00") with

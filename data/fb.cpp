@@ -633,6 +633,10 @@ void Statement::describeOutput()
         c.relation = QString::fromUtf8(v.relname, v.relname_length);
         c.type = typeOf(v);
         c.size = v.sqllen;
+        // A text's sub-type is its character set and, above it, the
+        // collation: WIN1254 (55) with its collation 1, PXW_TURK.
+        const int base = v.sqltype & ~1;
+        c.turkishOrder = (base == SQL_TEXT || base == SQL_VARYING) && v.sqlsubtype == 55 + (1 << 8);
         columns_.push_back(c);
     }
 }

@@ -156,6 +156,10 @@ struct Column
     ColumnType type = ColumnType::Text;
     int size = 0; // characters for text
     bool nullable = true;
+    // Text kept in the Turkish order of names (the collation PXW_TURK of
+    // schema.sql): the program compares such values by TurkishCompare
+    // (common/core/turkishorder.h), others by their Windows-1254 bytes.
+    bool turkishOrder = false;
 };
 
 // The identity of a text blob, kept in a row until the text is asked for.

@@ -4,11 +4,20 @@
 --
 -- Statements end with ';' except between SET TERM lines.
 
+-- Names in the Turkish alphabetical order (A B C Ç D ... G Ğ H I İ ... O Ö
+-- ... S Ş ... U Ü ... Z): letter case and accents count only between names
+-- alike letter for letter, lower case first; no two different names compare
+-- equal. The program compares such texts by the same rule
+-- (common/core/turkishorder.h). Codes and telephone numbers keep the order of
+-- their bytes.
+CREATE DOMAIN ISIM50 AS VARCHAR(50) CHARACTER SET WIN1254 COLLATE PXW_TURK;
+CREATE DOMAIN ISIM30 AS VARCHAR(30) CHARACTER SET WIN1254 COLLATE PXW_TURK;
+
 CREATE TABLE CARI (
   OTOMATIK             INTEGER NOT NULL,
   CARI_KODU            VARCHAR(10),
-  ADI                  VARCHAR(50),
-  SOYADI               VARCHAR(30),
+  ADI                  ISIM50,
+  SOYADI               ISIM30,
   TELEFON              VARCHAR(15),
   ADRES                BLOB SUB_TYPE 1 SEGMENT SIZE 80,
   SERVIS_SAYISI        INTEGER,
@@ -20,21 +29,21 @@ CREATE TABLE CARI (
 
 CREATE TABLE PERSONEL (
   OTOMATIK             INTEGER NOT NULL,
-  ELEMAN               VARCHAR(30),
+  ELEMAN               ISIM30,
   DEGISIM_NO           INTEGER,
   CONSTRAINT PK_PERSONEL PRIMARY KEY (OTOMATIK)
 );
 
 CREATE TABLE SORUN (
   OTOMATIK             INTEGER NOT NULL,
-  SORUN                VARCHAR(30),
+  SORUN                ISIM30,
   DEGISIM_NO           INTEGER,
   CONSTRAINT PK_SORUN PRIMARY KEY (OTOMATIK)
 );
 
 CREATE TABLE SONUC (
   OTOMATIK             INTEGER NOT NULL,
-  SONUC                VARCHAR(30),
+  SONUC                ISIM30,
   DEGISIM_NO           INTEGER,
   CONSTRAINT PK_SONUC PRIMARY KEY (OTOMATIK)
 );
@@ -358,4 +367,4 @@ SET TERM ; ^
 CREATE TABLE KOVANET_SURUM (
   SURUM                INTEGER NOT NULL
 );
-INSERT INTO KOVANET_SURUM (SURUM) VALUES (3);
+INSERT INTO KOVANET_SURUM (SURUM) VALUES (4);

@@ -90,10 +90,22 @@ CREATE INDEX TEKNIK_SOYADI ON TEKNIK (SOYADI);
 CREATE INDEX TEKNIK_TELEFON ON TEKNIK (TELEFON);
 )";
 
+// Form 4: the name columns in the Turkish alphabetical order (domains ISIM50
+// and ISIM30 of schema.sql). The database rebuilds the indexes over them.
+const char* const kTurkishNamesStep = R"(CREATE DOMAIN ISIM50 AS VARCHAR(50) CHARACTER SET WIN1254 COLLATE PXW_TURK;
+CREATE DOMAIN ISIM30 AS VARCHAR(30) CHARACTER SET WIN1254 COLLATE PXW_TURK;
+ALTER TABLE CARI ALTER COLUMN ADI TYPE ISIM50;
+ALTER TABLE CARI ALTER COLUMN SOYADI TYPE ISIM30;
+ALTER TABLE PERSONEL ALTER COLUMN ELEMAN TYPE ISIM30;
+ALTER TABLE SORUN ALTER COLUMN SORUN TYPE ISIM30;
+ALTER TABLE SONUC ALTER COLUMN SONUC TYPE ISIM30;
+)";
+
 // Append new steps at the end, each raising the form by one.
 const std::vector<Step>& Steps()
 {
-    static const std::vector<Step> steps = {{2, RowVersionStep()}, {3, QString::fromLatin1(kListOrderStep)}};
+    static const std::vector<Step> steps = {
+        {2, RowVersionStep()}, {3, QString::fromLatin1(kListOrderStep)}, {4, QString::fromUtf8(kTurkishNamesStep)}};
     return steps;
 }
 

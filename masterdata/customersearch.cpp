@@ -1,5 +1,6 @@
 #include "masterdata/customersearch.h"
 
+#include "common/core/turkishorder.h"
 #include "common/core/utils.h"
 #include "common/core/win1254.h"
 #include "data/dataset.h"
@@ -116,6 +117,30 @@ private:
     std::vector<std::vector<int>> variants_;
 };
 
+// The first of rows lo..hi-1, kept in the Turkish order of names, whose value
+// begins with the text by that order's rule; -1 when none does. Nulls come
+// first and begin with nothing.
+int FindInTurkishOrder(const TDataSet* ds, int column, const QString& text)
+{
+    auto below = [&](int row) {
+        const QVariant v = ds->CellValue(row, column);
+        return !v.isValid() || v.isNull() || TurkishComparePrefix(v.toString(), text) < 0;
+    };
+    int first = 0, count = ds->RecordCount();
+    while (count > 0) {
+        const int step = count / 2;
+        if (below(first + step)) {
+            first += step + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    if (first < ds->RecordCount() && TurkishBeginsWith(ds->CellValue(first, column).toString(), text))
+        return first;
+    return -1;
+}
+
 } // namespace
 
 int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered)
@@ -126,6 +151,17 @@ int FindBeginning(const TDataSet* dataSet, const QString& column, const QString&
     // A character that Windows-1254 cannot hold is in no stored value.
     if (!field || !win1254::representable(text))
         return -1;
+    // A name column: by the Turkish order of names.
+    if (field->TurkishOrder()) {
+        if (ordered)
+            return FindInTurkishOrder(dataSet, field->Index(), text);
+        for (int r = 0, n = dataSet->RecordCount(); r < n; ++r) {
+            const QVariant v = dataSet->CellValue(r, field->Index());
+            if (v.isValid() && !v.isNull() && TurkishBeginsWith(v.toString(), text))
+                return r;
+        }
+        return -1;
+    }
     const QString folded = TurkishUpper(text);
     if (ordered)
         return OrderedColumn(dataSet, field->Index(), folded).Find();

@@ -6,9 +6,12 @@
 class TDataSet;
 
 // The first row (0-based) of the open dataset whose column begins with the
-// text, letters compared without regard to case by the Turkish rules; -1 when
-// there is none. With ordered set, the rows must come in the database's order
-// of that column (Windows-1254 byte order, nulls first): the row is found by
-// binary search without reading every row. Otherwise the rows are walked from
-// the first.
+// text; -1 when there is none. A name column (TField::TurkishOrder: ADI,
+// SOYADI) begins with the text by the Turkish order of names
+// (TurkishBeginsWith: case and accents aside); a code or a telephone number
+// when its letters match without regard to case by the Turkish rules. With
+// ordered set, the rows must come in the database's order of that column
+// (nulls first; names in the Turkish order, others in Windows-1254 byte
+// order): the row is found by binary search without reading every row.
+// Otherwise the rows are walked from the first.
 int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered);

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "common/core/handover.h"
+#include "common/core/turkishorder.h"
 #include "common/core/utils.h"
 #include "common/core/win1254.h"
 #include "common/ui/dbcontrols.h"
@@ -42,6 +43,15 @@ bool byteOrdered(const QStringList& values)
 {
     for (int i = 1; i < values.size(); ++i)
         if (win1254::encode(values[i - 1]) > win1254::encode(values[i]))
+            return false;
+    return true;
+}
+
+// Names: in the Turkish alphabetical order.
+bool turkishOrdered(const QStringList& values)
+{
+    for (int i = 1; i < values.size(); ++i)
+        if (TurkishCompare(values[i - 1], values[i]) > 0)
             return false;
     return true;
 }
@@ -116,9 +126,9 @@ void TestCariAraForm::opensWithEveryCustomerByName()
     QCOMPARE(f.DBGrid1->model()->rowCount(), 7);
     const QStringList names = column("ADI");
     QCOMPARE(names.first(), QString("AHMET"));
-    // The database's order: Ç (0xC7) after every plain letter.
-    QCOMPARE(names.last(), QString("ÇAĞRI"));
-    QVERIFY(byteOrdered(names));
+    // The Turkish order of names: Ç between C and D.
+    QCOMPARE(names, QStringList({"AHMET", "AHU", "ALİ", "AYŞE", "ÇAĞRI", "O'NEIL", "ZEYNEP"}));
+    QVERIFY(turkishOrdered(names));
     QCOMPARE(f.DBGrid1->model()->index(0, 0).data().toString(), QString("K01"));
     QCOMPARE(f.DBGrid1->model()->index(0, 1).data().toString(), QString("AHMET"));
     f.close();
@@ -256,7 +266,7 @@ void TestCariAraForm::emptyTextRestoresEveryCustomer()
     QCOMPARE(f.AramaEdit->text(), QString());
     QCOMPARE(fx.dm()->CariQR->RecordCount(), 7);
     QCOMPARE(fx.dm()->CariQR->SQL(), QString("Select * From CARI order by SOYADI"));
-    QVERIFY(byteOrdered(column("SOYADI")));
+    QVERIFY(turkishOrdered(column("SOYADI")));
     QCOMPARE(fx.dm()->CariQR->RecNo(), 1);
 
     // In begins-with mode over the whole list, emptying returns to the first

@@ -31,16 +31,19 @@ QString valueOfRow(const QString& field, int row)
     return row < 0 ? QString("-") : DM->CariQR->CellValue(row, DM->CariQR->FieldByName(field)->Index()).toString();
 }
 
-// The row the search must land on, by walking the rows in the order read.
+// The row the search must land on, by walking the rows in the order read. A
+// name is read as the database compares names, as if followed by blanks.
 int firstBeginning(const QString& field, const QString& text)
 {
     TDataSet* q = DM->CariQR;
     const int c = q->FieldByName(field)->Index();
+    const bool name = field == "ADI" || field == "SOYADI";
     for (int r = 0; r < q->RecordCount(); ++r) {
         const QVariant v = q->CellValue(r, c);
         if (v.isNull())
             continue;
-        if (TurkishUpper(v.toString()).startsWith(TurkishUpper(text)))
+        const QString value = name ? v.toString().leftJustified(text.size(), ' ') : v.toString();
+        if (TurkishUpper(value).startsWith(TurkishUpper(text)))
             return r;
     }
     return -1;

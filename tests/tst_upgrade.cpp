@@ -50,7 +50,8 @@ QStringList formOf(const QString& path)
     QStringList form;
     form += rowsOf(
         con, QStringLiteral("SELECT RF.RDB$RELATION_NAME, RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, "
-                            "F.RDB$CHARACTER_LENGTH, F.RDB$CHARACTER_SET_ID, RF.RDB$COLLATION_ID, RF.RDB$NULL_FLAG "
+                            "F.RDB$CHARACTER_LENGTH, F.RDB$CHARACTER_SET_ID, RF.RDB$COLLATION_ID, F.RDB$COLLATION_ID, "
+                            "RF.RDB$NULL_FLAG "
                             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                             "WHERE RF.RDB$SYSTEM_FLAG = 0 ORDER BY 1, 2"));
     form += rowsOf(con, QStringLiteral("SELECT I.RDB$INDEX_NAME, I.RDB$RELATION_NAME, I.RDB$UNIQUE_FLAG, "
@@ -126,6 +127,54 @@ private slots:
             QVERIFY2(upgraded.contains(line), qPrintable("missing after the upgrade: " + line));
         for (const QString& line : upgraded)
             QVERIFY2(made.contains(line), qPrintable("not in a new database: " + line));
+    }
+
+    // Names written by an older program are in the Turkish order once
+    // upgraded, through the rebuilt indexes too; codes keep their case.
+    void upgradedNamesInTurkishOrder()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("old.gdb"));
+        dbcreate::CreateDatabase(oldPath, readText(sourceFile(QStringLiteral("tests/data/schema_v1.sql"))));
+        {
+            fb::Connection con;
+            con.attach({oldPath});
+            fb::Transaction tr(con);
+            for (const char* row : {"('ab', 'ÇINAR', 'ŞEN')", "('AB', 'DEMİR', 'SEVİM')", "('C1', 'CEYLAN', 'İNCE')",
+                                    "('C2', 'İNTERNET', 'IŞIK')", "('C3', 'YAZICI', 'ÜNAL')"})
+                fb::Statement::executeImmediate(
+                    tr,
+                    QStringLiteral("INSERT INTO CARI (CARI_KODU, ADI, SOYADI) VALUES %1").arg(QString::fromUtf8(row)));
+            for (const char* name : {"ŞÜKRÜ", "SAMİ", "ÇETİN", "CAN"})
+                fb::Statement::executeImmediate(
+                    tr, QStringLiteral("INSERT INTO PERSONEL (ELEMAN) VALUES ('%1')").arg(QString::fromUtf8(name)));
+            tr.commit();
+            con.detach();
+        }
+        {
+            TDM dm;
+            dm.TeknikDB->DatabaseName = oldPath;
+            dm.TeknikDB->Open();
+            dm.CariTb->Open();
+            QStringList names;
+            for (dm.CariTb->First(); !dm.CariTb->Eof(); dm.CariTb->Next())
+                names << dm.CariTb->FieldByName(QStringLiteral("ADI"))->AsString();
+            QCOMPARE(names, QStringList({"CEYLAN", "ÇINAR", "DEMİR", "İNTERNET", "YAZICI"}));
+            dm.CariTb->Close();
+            dm.TeknikDB->Close();
+        }
+        fb::Connection con;
+        con.attach({oldPath});
+        QCOMPARE(rowsOf(con, QStringLiteral("SELECT SOYADI FROM CARI ORDER BY SOYADI")),
+                 QStringList({"IŞIK", "İNCE", "SEVİM", "ŞEN", "ÜNAL"}));
+        QCOMPARE(rowsOf(con, QStringLiteral("SELECT ELEMAN FROM PERSONEL ORDER BY ELEMAN")),
+                 QStringList({"CAN", "ÇETİN", "SAMİ", "ŞÜKRÜ"}));
+        // The name's index answers a search from a name on in the same order.
+        QCOMPARE(rowsOf(con, QStringLiteral("SELECT ADI FROM CARI WHERE ADI >= 'ç' ORDER BY ADI")),
+                 QStringList({"ÇINAR", "DEMİR", "İNTERNET", "YAZICI"}));
+        QCOMPARE(rowsOf(con, QStringLiteral("SELECT CARI_KODU FROM CARI WHERE CARI_KODU IN ('ab', 'AB') ORDER BY 1")),
+                 QStringList({"AB", "ab"}));
+        con.detach();
     }
 
     void upgradeTwiceChangesNothing()

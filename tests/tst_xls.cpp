@@ -64,7 +64,9 @@ QList<CellCase> cellCases()
         {"date", QDate(2024, 3, 5), QStringLiteral("05.03.2024")},
         {"date-time at midnight", QDateTime(QDate(2008, 3, 5), QTime(0, 0)), QStringLiteral("05.03.2008")},
         {"date with time of day", QDateTime(QDate(2024, 12, 31), QTime(14, 30)), QStringLiteral("31.12.2024 14:30")},
-        {"date before the date system", QDate(1899, 12, 30), QStringLiteral("30.12.1899")},
+        {"the empty date before 1900", QDate(1899, 12, 30), QString()},
+        {"date-time before 1900", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QString()},
+        {"first day of 1900 as text", QDate(1900, 1, 1), QStringLiteral("01.01.1900")},
         {"memo with line breaks", QStringLiteral("Birinci satır\r\nİkinci satır\nÜçüncü"),
          QStringLiteral("Birinci satır\nİkinci satır\nÜçüncü")},
         {"memo of 1000 characters", longText(1000, QStringLiteral("Arıza: ekran görüntü vermiyor; ")),
@@ -108,6 +110,7 @@ private slots:
                    {K::Text, K::Number, K::Amount, K::Date});
         w.addRow({5321234567LL, 1234.5, 1000, QDateTime(QDate(2024, 3, 5), QTime(9, 5)), 7});
         w.addRow({QDate(2024, 3, 5), QStringLiteral("yok"), 0.5, QStringLiteral("05.03.2024"), 2.25});
+        w.addRow({QDate(1899, 12, 30), 1, 2, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 3});
         const QString path = dir_.filePath(QStringLiteral("hucreler.xls"));
         w.save(path);
         if (!ReadWorkbook(path, &cells_, &cellsError_))
@@ -159,6 +162,9 @@ private slots:
         QTest::newRow("fraction in an amount column") << 2 << 2 << QStringLiteral("0.50");
         QTest::newRow("text in a date column stays text") << 2 << 3 << QStringLiteral("05.03.2024");
         QTest::newRow("float in an automatic column") << 2 << 4 << QStringLiteral("2.25");
+        QTest::newRow("empty date in a text column") << 3 << 0 << QString();
+        QTest::newRow("empty date in a date column") << 3 << 3 << QString();
+        QTest::newRow("the row goes on after it") << 3 << 4 << QStringLiteral("3");
     }
 
     void columnKinds()

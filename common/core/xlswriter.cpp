@@ -314,7 +314,9 @@ void XlsWriter::writeRow(Sheet& sheet, const QVariantList& values, bool bold)
         const int type = v.userType();
         if (type == QMetaType::QDate || type == QMetaType::QDateTime) {
             const QDateTime dt = type == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
-            if (!dt.isValid())
+            // A date before 1900 is none a workbook can hold; it is the empty
+            // date (30.12.1899) of a customer without calls: an empty cell.
+            if (!dt.isValid() || dt.date().year() < 1900)
                 continue;
             // Before 01.03.1900 the date system has no true serial: keep the text.
             if (kind == Kind::Text || dt.date() < QDate(1900, 3, 1))

@@ -3,7 +3,8 @@
 // compound file). Texts go into the shared string table (Unicode, so Turkish
 // letters survive), numbers and dates are number cells with formats: dates
 // "dd.mm.yyyy" (with " hh:mm" when they carry a time of day), amounts
-// "#,##0.00". Titles are bold. A sheet holds at most 65,536 rows; further rows
+// "#,##0.00"; a date before 1900 (the empty date 30.12.1899) leaves its cell
+// empty. Titles are bold. A sheet holds at most 65,536 rows; further rows
 // continue on a new sheet named "<name> (2)", "<name> (3)", ... that repeats
 // the titles.
 //
