@@ -20,3 +20,10 @@ ReportDataSet CallListData(const QString& name, TDataSet* calls)
 {
     return ReportDataFromDataSet(name, calls, CallListColumns());
 }
+
+ReportVariables CallListVariables(const QDate& day)
+{
+    ReportVariables v;
+    v.values.insert(QStringLiteral("TARIH_YAZI"), DateInWords(day));
+    return v;
+}

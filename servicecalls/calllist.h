@@ -12,3 +12,7 @@ QList<ReportDerivedColumn> CallListColumns();
 // The rows of a dataset of calls (the day's list, a query over SERVIS) as the
 // report section of that name.
 ReportDataSet CallListData(const QString& name, TDataSet* calls);
+
+// The variables of a day's list: TARIH_YAZI, the day in words, so that the
+// list of a day without calls still shows its date.
+ReportVariables CallListVariables(const QDate& day);

@@ -755,14 +755,15 @@ void TServisForm::OnizlemeClick()
 {
     if (!ReportLayoutThere())
         return;
-    ShowReportPreview(ReportLayoutPath(), callList(), {}, QStringLiteral("Servis Listesi - ") + WorkDateText(), this);
+    ShowReportPreview(ReportLayoutPath(), callList(), CallListVariables(workDate_),
+                      QStringLiteral("Servis Listesi - ") + WorkDateText(), this);
 }
 
 void TServisForm::DuzenleClick()
 {
     if (!ReportLayoutThere())
         return;
-    DesignReport(ReportLayoutPath(), callList(), {}, this);
+    DesignReport(ReportLayoutPath(), callList(), CallListVariables(workDate_), this);
 }
 
 void TServisForm::HtmlExportClick()
@@ -773,7 +774,7 @@ void TServisForm::HtmlExportClick()
         return;
     if (!ReportLayoutThere())
         return;
-    ExportReportHtml(ReportLayoutPath(), callList(), {}, target);
+    ExportReportHtml(ReportLayoutPath(), callList(), CallListVariables(workDate_), target);
 }
 
 void TServisForm::ExcelExportClick()

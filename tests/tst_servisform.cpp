@@ -278,7 +278,9 @@ void TestServisForm::customerWithoutCalls()
     enterCall("b2");
     QCOMPARE(dm_->ServisTB->FieldByName("SERVIS_SAYSIS")->AsInteger(), 0);
     QCOMPARE(f->ServisSayisiLed->intValue(), 0);
-    QCOMPARE(f->SonTarihEdit->text(), QString("30.12.1899"));
+    // The empty date is stored, and shown as nothing.
+    QCOMPARE(dm_->ServisTB->FieldByName("SON_TARIH")->AsDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QCOMPARE(f->SonTarihEdit->text(), QString());
     PressKey(Qt::Key_F2);
     QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'B2'").toInt(), 1);
     QCOMPARE(db_->scalar("SELECT SON_TARIH FROM SERVIS").toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));

@@ -231,6 +231,17 @@ void TestServisList::htmlExportOfADay()
     // Texts are escaped, never taken as markup.
     QVERIFY(html.contains("TONER &lt;DEĞİŞTİ&gt; &amp; &quot;TEST&quot;"));
     QVERIFY(!html.contains("<DEĞİŞTİ>"));
+    QVERIFY(html.contains(DateInWords(QDate(2008, 3, 5))));
+
+    // A day without calls still shows its date under the title.
+    f->SetWorkDate(QDate(2008, 3, 6));
+    QCOMPARE(dm_->ServisTB->RecordCount(), 0);
+    f->HtmlExportClick();
+    QFile empty(chosenFile_);
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    const QString emptyDay = QString::fromUtf8(empty.readAll());
+    QVERIFY(emptyDay.contains(DateInWords(QDate(2008, 3, 6))));
+    QVERIFY(emptyDay.contains("Bu tarihte servis kaydı yok."));
 }
 
 void TestServisList::excelExportOfADay()

@@ -174,6 +174,10 @@ void TDBEdit::Bind(TDataSource* source, const QString& fieldName, int maxLength)
 
 QString TDBEdit::TextOf(TField* f) const
 {
+    // A date before 1900 is the empty date (30.12.1899) of a customer
+    // without calls: nothing to show.
+    if (f->DataType() == FieldType::DateTime && !f->IsNull() && f->AsDateTime().date().year() < 1900)
+        return QString();
     return f->DataType() == FieldType::Float && !f->DisplayFormat.isEmpty() ? f->DisplayText() : f->AsString();
 }
 
@@ -360,6 +364,8 @@ QString TDataSetModel::DisplayText(int row, int column) const
     switch (f->DataType()) {
     case FieldType::DateTime: {
         const QDateTime dt = v.toDateTime();
+        if (dt.date().year() < 1900) // the empty date
+            return QString();
         if (!format.isEmpty())
             return dt.toString(format);
         return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd.MM.yyyy"))
