@@ -251,8 +251,6 @@ TServisForm::TServisForm(QWidget* parent)
                          GridColumn{QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("SERVİS ELAMANI"), 200},
                          GridColumn{QStringLiteral("SONUC"), QStringLiteral("SONUÇ"), 200}});
     RxDBGrid1->setShowGrid(true);
-    RxDBGrid1->verticalHeader()->show();
-    RxDBGrid1->verticalHeader()->setFixedWidth(14);
     RxDBGrid1->setMinimumHeight(150);
     RxDBGrid1->setFocusPolicy(Qt::ClickFocus);
     RxDBGrid1->Model()->RowColors = [](int row, bool selected, QColor& bg, QColor& fg) {

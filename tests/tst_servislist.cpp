@@ -17,6 +17,7 @@
 #include "testdb.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 
@@ -47,6 +48,7 @@ private slots:
     void stateColours_data();
     void stateColours();
     void listShowsColoursAndLegend();
+    void currentRowMarked();
     void informationLine();
     void htmlExportOfADay();
     void excelExportOfADay();
@@ -195,6 +197,49 @@ void TestServisList::listShowsColoursAndLegend()
         QCOMPARE(label.pixelColor(label.width() / 2, 3), stateBackground(d));
     }
     QCOMPARE(legend, captions);
+}
+
+void TestServisList::currentRowMarked()
+{
+    // The current call: the mark in the indicator column and a frame around
+    // the whole row, over the state colours; both follow the current row.
+    auto f = open();
+    TDBGrid* g = f->RxDBGrid1;
+    QAbstractItemModel* m = g->model();
+    QVERIFY(g->verticalHeader()->isVisible());
+    QVERIFY(g->verticalHeader()->width() > 0);
+    for (int row : {0, 1, 2}) {
+        dm_->ServisTB->SetRecNo(row + 1);
+        QTest::qWait(10);
+        for (int r = 0; r < m->rowCount(); ++r)
+            QCOMPARE(m->headerData(r, Qt::Vertical).toString(), r == row ? QString("\u25B6") : QString());
+        const QImage shot = g->viewport()->grab().toImage();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            for (int c = 0; c < m->columnCount(); ++c) {
+                const QRect cell = g->visualRect(m->index(r, c));
+                if (cell.left() + 4 >= shot.width())
+                    continue; // scrolled out of view
+                const int x = qMin(cell.center().x(), shot.width() - 4);
+                const QColor top = shot.pixelColor(x, cell.top() + 1);
+                const QColor bottom = shot.pixelColor(x, cell.bottom());
+                const bool framed = top == RowFrameColor() && bottom == RowFrameColor();
+                QVERIFY2(framed == (r == row), qPrintable(QString("row %1 column %2").arg(r).arg(c)));
+            }
+            // The frame closes at both ends of the row.
+            const QRect first = g->visualRect(m->index(r, 0));
+            const QRect last = g->visualRect(m->index(r, m->columnCount() - 1));
+            if (r == row) {
+                QCOMPARE(shot.pixelColor(first.left() + 1, first.center().y()), RowFrameColor());
+                if (last.right() < shot.width())
+                    QCOMPARE(shot.pixelColor(last.right(), last.center().y()), RowFrameColor());
+            }
+        }
+        // The state colour stays inside the frame.
+        if (row == 0) {
+            const QRect cell = g->visualRect(m->index(0, 1));
+            QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), stateBackground("3"));
+        }
+    }
 }
 
 void TestServisList::informationLine()

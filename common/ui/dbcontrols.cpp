@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -412,6 +413,14 @@ QVariant TDataSetModel::data(const QModelIndex& index, int role) const
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation o, int role) const
 {
+    // The indicator column: the mark of the current row.
+    if (o == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return section == currentRow ? QStringLiteral("\u25B6") : QString();
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        return QVariant();
+    }
     if (o != Qt::Horizontal || section < 0 || section >= columns_.size())
         return QVariant();
     if (role == Qt::DisplayRole)
@@ -427,15 +436,46 @@ namespace {
 
 // Row colours set by the owner win over the selection's: a selected row keeps
 // its own background when it has one, and its text takes the owner's colour.
+// The current row has a frame around it as a whole; no cell has a focus box of
+// its own.
 class RowColorDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto* model = qobject_cast<const TDataSetModel*>(index.model());
+        if (!model || index.row() != model->currentRow)
+            return;
+        const auto* view = qobject_cast<const QTableView*>(parent());
+        int first = 0, last = model->columnCount() - 1;
+        if (view) {
+            while (first < last && view->isColumnHidden(first))
+                ++first;
+            while (last > first && view->isColumnHidden(last))
+                --last;
+        }
+        painter->save();
+        QPen pen(RowFrameColor(), 2);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter->setPen(pen);
+        const QRect r = option.rect;
+        painter->drawLine(r.left(), r.top() + 1, r.right() + 1, r.top() + 1);
+        painter->drawLine(r.left(), r.bottom(), r.right() + 1, r.bottom());
+        if (index.column() == first)
+            painter->drawLine(r.left() + 1, r.top() + 1, r.left() + 1, r.bottom());
+        if (index.column() == last)
+            painter->drawLine(r.right(), r.top() + 1, r.right(), r.bottom());
+        painter->restore();
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem* opt, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(opt, index);
+        opt->state &= ~QStyle::State_HasFocus;
         if (!(opt->state & QStyle::State_Selected))
             return;
         const QVariant bg = index.data(Qt::BackgroundRole);
@@ -453,6 +493,11 @@ protected:
 
 } // namespace
 
+QColor RowFrameColor()
+{
+    return QColor(0x20, 0x20, 0x20);
+}
+
 int ListRowHeight(const QWidget* w)
 {
     return w->fontMetrics().height() + 10;
@@ -465,8 +510,11 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setAlternatingRowColors(false);
     setWordWrap(false);
-    verticalHeader()->hide();
+    // The indicator column at the left shows the current row's mark.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setFixedWidth(fontMetrics().height() + 4);
     verticalHeader()->setDefaultSectionSize(ListRowHeight(this));
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
@@ -511,11 +559,14 @@ void TDBGrid::SyncFromDataSet()
         selectionModel()->clearSelection();
     }
     syncing_ = false;
-    if (old != row && model_->RowColors) {
-        if (old >= 0 && old < model_->rowCount())
-            emit model_->dataChanged(model_->index(old, 0), model_->index(old, model_->columnCount() - 1));
-        if (row >= 0)
-            emit model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+    if (old != row) {
+        const int rows = model_->rowCount();
+        for (int r : {old, row}) {
+            if (r < 0 || r >= rows)
+                continue;
+            emit model_->dataChanged(model_->index(r, 0), model_->index(r, model_->columnCount() - 1));
+            emit model_->headerDataChanged(Qt::Vertical, r, r);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // refreshes, write typed values back into the row, and start editing when the
 // user types into a browsing row (a new row on an empty table).
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -180,3 +181,5 @@ private:
 // The standard row padding of the program's lists: Turkish capitals keep
 // their dots.
 int ListRowHeight(const QWidget* w);
+// The colour of the frame around a list's current row.
+QColor RowFrameColor();
