@@ -16,6 +16,7 @@
 #include "requests/istekprint.h"
 #include "requests/raporform.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTime>
 #include <QToolButton>
@@ -118,7 +120,7 @@ void TSIstekForm::BuildCommands()
     YazdirBtn->setPopupMode(QToolButton::MenuButtonPopup);
     YazdirBtn->setFocusPolicy(Qt::NoFocus);
     YazdirBtn->setMinimumHeight(34);
-    YazdirBtn->setMinimumWidth(120);
+    YazdirBtn->setMinimumWidth(104);
     YazdirBtn->setIconSize(QSize(18, 18));
     YazdirBtn->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     YazdirMenu = new QMenu(YazdirBtn);
@@ -154,7 +156,24 @@ void TSIstekForm::BuildCommands()
 void TSIstekForm::BuildBody()
 {
     TDataSource* ds = DM->TeknikDS;
-    auto* body = new QVBoxLayout(Body);
+    // The form's page scrolls where the screen is too small for it; the
+    // input with the focus is always brought into view.
+    auto* outer = new QVBoxLayout(Body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(Body);
+    scroll->setObjectName(QStringLiteral("FormScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("FormPage"));
+    scroll->setWidget(page);
+    outer->addWidget(scroll);
+    connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget*, QWidget* now) {
+        if (now && page->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 8, 8);
+    });
+    auto* body = new QVBoxLayout(page);
     body->setContentsMargins(10, 8, 10, 8);
     body->setSpacing(8);
 
@@ -259,7 +278,6 @@ void TSIstekForm::BuildBody()
     TFormBuilder::Row(dg, 4, KargoFaturaLabel, invoice);
     dg->setColumnStretch(1, 1);
     dg->setRowStretch(6, 1);
-    top->addWidget(device, 5);
     body->addLayout(top);
 
     // ---- the fault and the work done
@@ -277,7 +295,13 @@ void TSIstekForm::BuildBody()
     texts->addWidget(YapilanLabel, 0, 1);
     texts->addWidget(YapilanMemo, 1, 1);
     texts->setRowStretch(1, 1);
-    body->addLayout(texts, 1);
+    // The device's way beside the texts, so that the form keeps to the width
+    // of an office screen.
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(8);
+    middle->addWidget(device, 2);
+    middle->addLayout(texts, 3);
+    body->addLayout(middle, 1);
 
     // ---- the spare parts, the fee and the grand total
     QFrame* parts = fb.Panel(QStringLiteral("YedekParcaPanel"));

@@ -312,7 +312,7 @@ TServisForm::TServisForm(QWidget* parent)
     BindKey(Qt::Key_F12, CariAraBtn);
 
     FirstInput = LMDDBEdit1;
-    resize(1100, 760);
+    resize(1000, 690);
 }
 
 TServisForm::~TServisForm()

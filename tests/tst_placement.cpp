@@ -76,6 +76,8 @@ private slots:
     void offScreenRectangleMovedOnScreen_data();
     void offScreenRectangleMovedOnScreen();
     void rectangleOnScreenKept();
+    void fitInto_data();
+    void fitInto();
     void garbageFileStillOpensWindow();
     void badValues_data();
     void badValues();
@@ -291,9 +293,43 @@ void TestPlacement::rectangleOnScreenKept()
     const QRect area = screenArea();
     const QRect r(area.left() + 20, area.top() + 30, 200, 150);
     QCOMPARE(placement::FitOnScreen(r), r);
-    // Partly off to the right but mostly visible: kept where the user left it.
+    QVERIFY(!placement::Fit(r).maximised);
+    // Partly off to the right: the window comes up whole, centred.
     const QRect partly(area.right() - 150, area.top() + 30, 300, 150);
-    QCOMPARE(placement::FitOnScreen(partly), partly);
+    QRect centred(QPoint(), partly.size());
+    centred.moveCenter(area.center());
+    QCOMPARE(placement::FitOnScreen(partly), centred);
+}
+
+void TestPlacement::fitInto_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("fitted");
+    QTest::addColumn<bool>("maximised");
+    const QRect office(0, 0, 1024, 768);
+    const QRect withPanel(0, 24, 1366, 744);
+    QTest::newRow("within: kept") << QRect(10, 20, 800, 600) << office << QRect(10, 20, 800, 600) << false;
+    QTest::newRow("the whole area: kept") << office << office << office << false;
+    QTest::newRow("from a wider screen, fits: centred")
+        << QRect(1200, 300, 800, 600) << office << QRect(112, 84, 800, 600) << false;
+    QTest::newRow("under a panel: centred")
+        << QRect(100, 0, 800, 600) << withPanel << QRect(283, 96, 800, 600) << false;
+    QTest::newRow("higher than the area: maximised")
+        << QRect(0, 0, 1100, 760) << QRect(0, 0, 1024, 740) << QRect(0, 0, 1024, 740) << true;
+    QTest::newRow("only wider: maximised") << QRect(0, 0, 1182, 500) << office << QRect(0, 134, 1024, 500) << true;
+}
+
+void TestPlacement::fitInto()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QRect, area);
+    QFETCH(QRect, fitted);
+    QFETCH(bool, maximised);
+    const placement::Fitted f = placement::FitInto(rect, area);
+    QCOMPARE(f.rect, fitted);
+    QCOMPARE(f.maximised, maximised);
+    QVERIFY(area.contains(f.rect));
 }
 
 void TestPlacement::garbageFileStillOpensWindow()

@@ -85,34 +85,56 @@ Stored Read(const IniFile& ini, const QString& section)
     return stored;
 }
 
+Fitted FitInto(const QRect& rect, const QRect& area)
+{
+    Fitted fitted;
+    if (area.contains(rect)) {
+        fitted.rect = rect;
+        return fitted;
+    }
+    fitted.maximised = rect.width() > area.width() || rect.height() > area.height();
+    fitted.rect = QRect(QPoint(), rect.size().boundedTo(area.size()));
+    fitted.rect.moveCenter(area.center());
+    return fitted;
+}
+
+namespace {
+
+// The screen holding the most of the rectangle; the primary one when none
+// holds any of it.
+QScreen* screenOf(const QRect& rect)
+{
+    QScreen* best = QGuiApplication::primaryScreen();
+    qint64 most = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect common = rect.intersected(screen->availableGeometry());
+        const qint64 size = common.isValid() ? qint64(common.width()) * common.height() : 0;
+        if (size > most) {
+            most = size;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+Fitted Fit(const QRect& rect)
+{
+    Fitted kept;
+    kept.rect = rect;
+    if (!rect.isValid())
+        return kept;
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().contains(rect))
+            return kept;
+    QScreen* screen = screenOf(rect);
+    return screen ? FitInto(rect, screen->availableGeometry()) : kept;
+}
+
 QRect FitOnScreen(const QRect& rect)
 {
-    if (!rect.isValid())
-        return rect;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    if (screens.isEmpty() || !primary)
-        return rect;
-
-    // Enough of it on one screen: at least 100 x 30 pixels (or all of a smaller
-    // window) and its top edge, where the title bar hangs, on that screen.
-    for (QScreen* screen : screens) {
-        const QRect area = screen->availableGeometry();
-        const QRect common = rect.intersected(area);
-        if (common.width() >= qMin(100, rect.width()) && common.height() >= qMin(30, rect.height()) &&
-            rect.top() >= area.top() && rect.top() <= area.bottom())
-            return rect;
-    }
-
-    const QRect area = primary->availableGeometry();
-    QRect fitted(rect.topLeft(), rect.size().boundedTo(area.size()));
-    if (!rect.intersects(area)) {
-        fitted.moveCenter(area.center());
-    } else {
-        fitted.moveLeft(qBound(area.left(), fitted.left(), area.right() - fitted.width() + 1));
-        fitted.moveTop(qBound(area.top(), fitted.top(), area.bottom() - fitted.height() + 1));
-    }
-    return fitted;
+    return Fit(rect).rect;
 }
 
 } // namespace placement
@@ -122,21 +144,27 @@ void RestorePlacement(QWidget* w, const QString& section)
     if (!w)
         return;
     IniFile ini;
-    if (!loadSettings(ini))
-        return;
-    const placement::Stored stored = placement::Read(ini, section);
-    if (!stored.hasSection)
-        return; // the designed placement
+    placement::Stored stored;
+    if (loadSettings(ini))
+        stored = placement::Read(ini, section);
 
     const bool maximised =
-        stored.showCmd == kShowMaximized || (stored.showCmd == kShowMinimized && (stored.flags & kRestoreToMaximized));
+        stored.hasSection && (stored.showCmd == kShowMaximized ||
+                              (stored.showCmd == kShowMinimized && (stored.flags & kRestoreToMaximized)));
     const Qt::WindowStates others =
         w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
-    if (w->windowState() != others)
+    if (stored.hasSection && w->windowState() != others)
         w->setWindowState(others);
-    if (stored.normal.isValid())
-        w->setGeometry(placement::FitOnScreen(stored.normal));
-    if (maximised)
+    // The stored rectangle, or the designed one; either goes whole onto a
+    // screen: centred when it is not there, maximised when it is larger.
+    const bool designed = !stored.normal.isValid();
+    QRect rect = designed ? QRect(w->pos(), w->size()) : stored.normal;
+    // Never smaller than the window's layout lets it be.
+    rect.setSize(rect.size().expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint()));
+    const placement::Fitted fitted = placement::Fit(rect);
+    if (!designed || fitted.rect != rect)
+        w->setGeometry(fitted.rect);
+    if (maximised || fitted.maximised)
         w->setWindowState(others | Qt::WindowMaximized);
 }
 

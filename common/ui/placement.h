@@ -13,9 +13,11 @@
 //
 // Restoring: a missing section leaves the designed placement. Missing keys,
 // non-numbers and absurd rectangles (empty, or a side over 32767) keep the
-// designed size and position. A rectangle with too little of it on any screen
-// (less than 100x30 pixels, or its top edge off the screen) is moved onto the
-// primary screen, shrunk to its available area when bigger. ShowCmd 3 (or 2
+// designed size and position. A window, stored or designed, always comes up
+// whole on a screen: a rectangle not lying whole within a screen's available
+// area is centred on the screen that holds the most of it (the primary one
+// when none does), and one larger than that area opens maximised there, its
+// normal rectangle shrunk to the area. ShowCmd 3 (or 2
 // with Flags 2) restores maximised; 2 alone restores as normal, so a modal
 // window never comes back minimised. PixelsPerInch is read but not applied
 // (Qt scales by the device-pixel ratio itself).
@@ -84,8 +86,19 @@ struct Stored
 // Reads one section of an ini already loaded.
 Stored Read(const IniFile& ini, const QString& section);
 
-// The rectangle moved (and shrunk) onto the primary screen when too little of
-// it lies on any screen; otherwise unchanged.
+// Where a window goes on a screen of the available area: its rectangle when it
+// lies whole in the area; otherwise centred in the area, and maximised (its
+// normal rectangle shrunk to the area) when it is larger than the area.
+struct Fitted
+{
+    QRect rect;
+    bool maximised = false;
+};
+Fitted FitInto(const QRect& rect, const QRect& area);
+
+// The same on the screens: kept when it lies whole on one of them; otherwise
+// fitted into the one holding the most of it (the primary one when none does).
+Fitted Fit(const QRect& rect);
 QRect FitOnScreen(const QRect& rect);
 
 } // namespace placement

@@ -31,7 +31,7 @@ void StyleCommandButton(QPushButton* b)
     b->setDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
     b->setMinimumHeight(34);
-    b->setMinimumWidth(96);
+    b->setMinimumWidth(80);
     b->setIconSize(QSize(18, 18));
 }
 
@@ -55,7 +55,7 @@ TRecordForm::TRecordForm(TDataSource* source, const RecordFormTexts& texts, QWid
     row->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-bottom: 1px solid #c5d0dc; }"));
     CommandRow = new QHBoxLayout(row);
     CommandRow->setContentsMargins(8, 6, 8, 6);
-    CommandRow->setSpacing(6);
+    CommandRow->setSpacing(4);
     YeniBtn = MakeButton(QStringLiteral("YeniBtn"), QStringLiteral("Yeni"), QStyle::SP_FileIcon);
     KaydetBtn = MakeButton(QStringLiteral("KaydetBtn"), QStringLiteral("Kaydet"), QStyle::SP_DialogSaveButton);
     SilBtn = MakeButton(QStringLiteral("SilBtn"), QStringLiteral("Sil"), QStyle::SP_TrashIcon);
