@@ -277,6 +277,7 @@ THakkindaForm::THakkindaForm(QWidget* parent) : QDialog(parent)
     layout->addLayout(body, 1);
 
     setFixedSize(480, 380);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     KapatBtn->setFocus();
 }
 

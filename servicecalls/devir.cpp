@@ -166,7 +166,7 @@ TDevirTarForm::TDevirTarForm(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("DevirTarForm"));
     setWindowTitle(QStringLiteral("Devir Tarihi"));
     setModal(true);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(16, 14, 16, 12);
     lay->setSpacing(12);

@@ -39,7 +39,12 @@ TElemanSecForm::TElemanSecForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     Baslik->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     KapatBtn = new QToolButton(header);
     KapatBtn->setObjectName(QStringLiteral("HeaderCloseBtn"));
-    KapatBtn->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    // A white mark on the dark header.
+    KapatBtn->setText(QStringLiteral("\u2715"));
+    KapatBtn->setToolTip(QStringLiteral("Kapat"));
+    KapatBtn->setStyleSheet(QStringLiteral("QToolButton { color: white; font-weight: bold; font-size: 12pt;"
+                                           " border: none; padding: 0px 5px; }"
+                                           " QToolButton:hover { background: rgba(255, 255, 255, 60); }"));
     KapatBtn->setAutoRaise(true);
     KapatBtn->setFocusPolicy(Qt::NoFocus);
     hl->addWidget(Baslik, 1);

@@ -21,6 +21,14 @@
 
 namespace {
 
+// An option or a check box shows plainly where the focus is, whether it came
+// by a key, by Enter or by a click.
+void ShowFocusMark(QAbstractButton* b)
+{
+    b->setStyleSheet(QStringLiteral("QRadioButton:focus, QCheckBox:focus { background: #cfe3f7;"
+                                    " border-radius: 3px; }"));
+}
+
 const QLocale& turkish()
 {
     static const QLocale tr(QLocale::Turkish, QLocale::Turkey);
@@ -357,6 +365,7 @@ TDBRadioGroup::TDBRadioGroup(const QString& title, const QStringList& items, con
     const int perColumn = (static_cast<int>(items.size()) + columns - 1) / std::max(1, columns);
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QRadioButton(items[i], this);
+        ShowFocusMark(b);
         group_->addButton(b, i);
         grid->addWidget(b, i % perColumn, i / perColumn);
     }
@@ -418,6 +427,7 @@ TDBCheckGroup::TDBCheckGroup(const QString& title, const QStringList& items, int
     const int perColumn = (static_cast<int>(items.size()) + columns - 1) / std::max(1, columns);
     for (int i = 0; i < items.size(); ++i) {
         auto* b = new QCheckBox(items[i], this);
+        ShowFocusMark(b);
         boxes_ << b;
         grid->addWidget(b, i % perColumn, i / perColumn);
         connect(b, &QCheckBox::clicked, this, [this] { Toggle(); });

@@ -134,6 +134,8 @@ QMessageBox::StandardButton Show(const QString& text, const QString& caption, QM
 
     QPointer<QWidget> owner = QApplication::activeWindow();
     QMessageBox box(icon, caption, text, buttons, owner);
+    // A message has a title and a close mark, nothing to minimise or maximise.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     for (QAbstractButton* button : box.buttons()) {
         const QString turkish = turkishText(box.standardButton(button));
         if (!turkish.isEmpty())
