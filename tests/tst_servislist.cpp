@@ -49,6 +49,7 @@ private slots:
     void stateColours();
     void listShowsColoursAndLegend();
     void currentRowMarked();
+    void columnWidths();
     void informationLine();
     void htmlExportOfADay();
     void excelExportOfADay();
@@ -240,6 +241,52 @@ void TestServisList::currentRowMarked()
             QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), stateBackground("3"));
         }
     }
+}
+
+void TestServisList::columnWidths()
+{
+    // Each column as wide as its title and texts need, together as wide as
+    // the list: "SONUÇ" takes no more than its share.
+    QFile::remove(SettingsFilePath());
+    {
+        auto f = open();
+        TDBGrid* g = f->RxDBGrid1;
+        TDataSetModel* m = g->Model();
+        const QFontMetrics fm(g->font());
+        int total = 0;
+        QList<int> widths;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            total += g->columnWidth(c);
+            widths << g->columnWidth(c);
+            for (int r = 0; r < m->rowCount(); ++r)
+                QVERIFY2(g->columnWidth(c) >= fm.horizontalAdvance(m->DisplayText(r, c)),
+                         qPrintable(m->DisplayText(r, c)));
+        }
+        QVERIFY2(qAbs(total - g->viewport()->width()) <= m->columnCount(),
+                 qPrintable(QString("%1 in %2").arg(total).arg(g->viewport()->width())));
+        QVERIFY(*std::max_element(widths.begin(), widths.end()) < total / 2);
+        f->close();
+    }
+    // The user's own widths, as kept in the settings, win over the fitting.
+    const QList<int> own = {90, 80, 70, 60, 50, 40};
+    QString section;
+    {
+        TServisForm probe;
+        auto* keeper = probe.findChild<PlacementKeeper*>();
+        QVERIFY(keeper);
+        section = keeper->section() + " / RxDBGrid1";
+    }
+    QFile ini(SettingsFilePath());
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QString text = "[" + section + "]\n";
+    const QStringList fields = {"ADI", "SOYADI", "TELEFON", "SORUN", "SERVIS_ELAMANI", "SONUC"};
+    for (int c = 0; c < fields.size(); ++c)
+        text += QString("%1=%2\n").arg(fields[c]).arg(own[c]);
+    ini.write(text.toUtf8());
+    ini.close();
+    auto f = open();
+    for (int c = 0; c + 1 < own.size(); ++c)
+        QCOMPARE(f->RxDBGrid1->columnWidth(c), own[c]);
 }
 
 void TestServisList::informationLine()

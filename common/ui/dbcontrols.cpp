@@ -1,8 +1,11 @@
 #include "common/ui/dbcontrols.h"
+#include "common/core/inifile.h"
+#include "common/ui/placement.h"
 
 #include "common/ui/messages.h"
 #include "common/ui/textguard.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -493,6 +496,126 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The widths of a list's columns: each as wide as its title and the texts of
+// the first rows need, all of them together as wide as the list, shrunk
+// towards their titles' widths when the list is narrower; or the widths the
+// user dragged, kept in "Ayarlar.ini" (section "<window> / <list>", a key per
+// field) for the window's next opening.
+class ColumnFitter : public QObject
+{
+public:
+    explicit ColumnFitter(TDBGrid* grid) : QObject(grid), grid_(grid)
+    {
+        grid->viewport()->installEventFilter(this);
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+            // A drag of the user's; the list's own fitting and stretching are none.
+            if (!fitting_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+                SaveUserWidths();
+        });
+    }
+
+    void Fit()
+    {
+        auto* model = grid_->Model();
+        if (!model || fitting_)
+            return;
+        const int n = model->columnCount();
+        const int room = grid_->viewport()->width();
+        if (n == 0 || room <= 0)
+            return;
+        QVector<int> widths(n, 0);
+        if (!UserWidths(widths)) {
+            const QFontMetrics fm(grid_->font());
+            const QFontMetrics hfm(grid_->horizontalHeader()->font());
+            const int rows = std::min(model->rowCount(), 200);
+            QVector<int> least(n);
+            int wanted = 0, leastTotal = 0;
+            for (int c = 0; c < n; ++c) {
+                least[c] = hfm.horizontalAdvance(model->Columns()[c].title) + 24;
+                int w = least[c];
+                for (int r = 0; r < rows; ++r)
+                    w = std::max(w, fm.horizontalAdvance(model->DisplayText(r, c)) + 16);
+                widths[c] = std::min(w, room);
+                wanted += widths[c];
+                leastTotal += least[c];
+            }
+            if (wanted <= room) {
+                // The room left goes to the columns by their widths.
+                const int extra = room - wanted;
+                for (int c = 0; c < n; ++c)
+                    widths[c] += int(qint64(extra) * widths[c] / wanted);
+            } else if (leastTotal < wanted) {
+                const double share = std::max(0.0, double(room - leastTotal) / double(wanted - leastTotal));
+                for (int c = 0; c < n; ++c)
+                    widths[c] = least[c] + int((widths[c] - least[c]) * share);
+            }
+        }
+        fitting_ = true;
+        for (int c = 0; c < n; ++c)
+            grid_->setColumnWidth(c, widths[c]);
+        fitting_ = false;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == grid_->viewport() && event->type() == QEvent::Resize)
+            Fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // "<window's placement> / <list>"; empty when the window keeps no placement.
+    QString Section() const
+    {
+        const auto* keeper = grid_->window()->findChild<PlacementKeeper*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!keeper || grid_->objectName().isEmpty())
+            return QString();
+        return keeper->section() + QStringLiteral(" / ") + grid_->objectName();
+    }
+
+    bool UserWidths(QVector<int>& widths) const
+    {
+        const QString section = Section();
+        if (section.isEmpty())
+            return false;
+        IniFile ini;
+        ini.setPath(SettingsFilePath());
+        if (!ini.load() || !ini.sectionExists(section))
+            return false;
+        const auto& columns = grid_->Model()->Columns();
+        for (int c = 0; c < columns.size(); ++c) {
+            const int w = ini.readInteger(section, columns[c].field, 0);
+            if (w < 8 || w > 4000)
+                return false;
+            widths[c] = w;
+        }
+        return true;
+    }
+
+    void SaveUserWidths()
+    {
+        const QString section = Section();
+        if (section.isEmpty() || !grid_->Model())
+            return;
+        IniFile ini;
+        ini.setPath(SettingsFilePath());
+        if (!ini.load())
+            return;
+        const auto& columns = grid_->Model()->Columns();
+        for (int c = 0; c < columns.size(); ++c)
+            ini.writeInteger(section, columns[c].field, grid_->columnWidth(c));
+        ini.save();
+    }
+
+    TDBGrid* grid_;
+    bool fitting_ = false;
+};
+
+} // namespace
+
 QColor RowFrameColor()
 {
     return QColor(0x20, 0x20, 0x20);
@@ -532,6 +655,14 @@ void TDBGrid::Bind(TDataSource* source, const QList<GridColumn>& columns)
     setModel(model_);
     for (int i = 0; i < columns.size(); ++i)
         setColumnWidth(i, columns[i].width);
+    auto* fitter = static_cast<ColumnFitter*>(
+        findChild<QObject*>(QStringLiteral("kovanetColumnFitter"), Qt::FindDirectChildrenOnly));
+    if (!fitter) {
+        fitter = new ColumnFitter(this);
+        fitter->setObjectName(QStringLiteral("kovanetColumnFitter"));
+    }
+    connect(model_, &QAbstractItemModel::modelReset, fitter, [fitter] { fitter->Fit(); });
+    fitter->Fit();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { OnCurrentChanged(current); });
     connect(source, &TDataSource::DataChange, this, [this](const QString& field) {
