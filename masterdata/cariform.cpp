@@ -1,6 +1,7 @@
 #include "masterdata/cariform.h"
 
 #include "common/core/handover.h"
+#include "common/ui/counter.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/formbuilder.h"
 #include "common/ui/messages.h"
@@ -64,11 +65,8 @@ TCariForm::TCariForm(QWidget* parent) : TRecordForm(DM->CariDS, cariTexts(), par
     ServisSayisiLabel = fb.Caption(QStringLiteral("Gidilen Servis Sayısı : "), QStringLiteral("ServisSayisiLabel"));
     ServisSayisiLcd = new QLCDNumber(6, Body);
     ServisSayisiLcd->setObjectName(QStringLiteral("ServisSayisiLcd"));
-    ServisSayisiLcd->setSegmentStyle(QLCDNumber::Filled);
     ServisSayisiLcd->setFocusPolicy(Qt::NoFocus);
-    ServisSayisiLcd->setFixedSize(130, 36);
-    ServisSayisiLcd->setStyleSheet(
-        QStringLiteral("QLCDNumber { background: #101810; color: #40ff60; border: 2px inset #607060; }"));
+    StyleCounter(ServisSayisiLcd);
 
     auto* kodRow = new QHBoxLayout;
     kodRow->setSpacing(10);

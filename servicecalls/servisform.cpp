@@ -5,6 +5,7 @@
 #include "common/core/utils.h"
 #include "common/core/xlswriter.h"
 #include "common/report/reportengine.h"
+#include "common/ui/counter.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/dbinputs.h"
 #include "common/ui/formbuilder.h"
@@ -149,9 +150,7 @@ TServisForm::TServisForm(QWidget* parent)
 
     ServisSayisiLed = new QLCDNumber(4, Body);
     ServisSayisiLed->setObjectName(QStringLiteral("ServisSayisiLed"));
-    ServisSayisiLed->setSegmentStyle(QLCDNumber::Flat);
-    ServisSayisiLed->setFixedSize(90, 34);
-    ServisSayisiLed->setStyleSheet(QStringLiteral("background: #10263f; color: #7fff7f;"));
+    StyleCounter(ServisSayisiLed);
     SonTarihEdit = fb.Edit(QStringLiteral("SonTarihEdit"), QStringLiteral("SON_TARIH"));
     KayitZamaniEdit = fb.Edit(QStringLiteral("KayitZamaniEdit"), QStringLiteral("KAYIT_ZAMANI"));
     for (TDBEdit* e : {SonTarihEdit, KayitZamaniEdit}) {
