@@ -197,6 +197,7 @@ void TAnaForm::CreateNavigation()
         {Raporlar, exitText, "cikis", QString(), &TAnaForm::CikisClick},
         {Servis, QStringLiteral("Yedekleme"), "yedek", QString(), &TAnaForm::YedeklemeClick},
         {Servis, QStringLiteral("Cari Kodu Değiştirme"), "carikod", QString(), &TAnaForm::CariKodClick},
+        {Servis, QStringLiteral("Firma Bilgileri"), "carikod", QString(), &TAnaForm::FirmaClick},
         {Servis, exitText, "cikis", QString(), &TAnaForm::CikisClick},
         {Bemara, QStringLiteral("Bemara Hakkında"), "hakkinda", QString(), &TAnaForm::HakkindaClick},
         {Bemara, QStringLiteral("Bemara Web Sitesi"), "web", QString(), &TAnaForm::WebSitesiClick},
@@ -341,6 +342,11 @@ void TAnaForm::YedeklemeClick()
 void TAnaForm::CariKodClick()
 {
     Open(QStringLiteral("TCariKodForm"));
+}
+
+void TAnaForm::FirmaClick()
+{
+    Open(QStringLiteral("TFirmaForm"));
 }
 
 void TAnaForm::HakkindaClick()

@@ -84,6 +84,7 @@ private:
     void EncokSorunClick();
     void YedeklemeClick();
     void CariKodClick();
+    void FirmaClick();
     void HakkindaClick();
     void WebSitesiClick();
     void EMailClick();

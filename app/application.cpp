@@ -9,6 +9,7 @@
 #include "data/dm.h"
 #include "data/fb.h"
 #include "data/fbend.h"
+#include "masterdata/shopdetails.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -94,6 +95,8 @@ int RunProgram(QApplication& app, const QString& programDir)
     }
     if (terminate)
         return 1;
+    // Every printout carries the shop's own details in its head.
+    UseShopDetailsInReports();
     TAnaForm main;
     main.show();
     const int rc = app.exec();

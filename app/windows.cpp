@@ -12,6 +12,7 @@
 #include "maintenance/yedekform.h"
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
+#include "masterdata/firmaform.h"
 #include "masterdata/tanimform.h"
 #include "reports/encoksorunform.h"
 #include "reports/musrapform.h"
@@ -44,6 +45,7 @@ std::map<QString, WindowFactory>& windowTable()
         {QStringLiteral("TPerRapForm"), Make<TPerRapForm>},
         {QStringLiteral("TMusRapForm"), Make<TMusRapForm>},
         {QStringLiteral("TEncokSorunForm"), Make<TEncokSorunForm>},
+        {QStringLiteral("TFirmaForm"), Make<TFirmaForm>},
     };
     // clang-format on
     return table;

@@ -364,7 +364,20 @@ SET TERM ; ^
 -- The form of this database, for the program's upgrade at start-up
 -- (data/upgrade.cpp): one row, raised by every upgrade step. A database
 -- without this table is of form 1.
+-- The shop's own details for the head of the printouts: one row, OTOMATIK 1.
+-- LOGO holds the picture as PNG in Base64.
+CREATE TABLE FIRMA (
+  OTOMATIK             INTEGER NOT NULL,
+  ADI                  VARCHAR(100),
+  ADRES                VARCHAR(250),
+  TELEFON              VARCHAR(50),
+  VERGI_DAIRESI        VARCHAR(50),
+  VERGI_NO             VARCHAR(20),
+  LOGO                 BLOB SUB_TYPE 1 SEGMENT SIZE 80,
+  CONSTRAINT PK_FIRMA PRIMARY KEY (OTOMATIK)
+);
+
 CREATE TABLE KOVANET_SURUM (
   SURUM                INTEGER NOT NULL
 );
-INSERT INTO KOVANET_SURUM (SURUM) VALUES (4);
+INSERT INTO KOVANET_SURUM (SURUM) VALUES (5);

@@ -101,11 +101,26 @@ ALTER TABLE SORUN ALTER COLUMN SORUN TYPE ISIM30;
 ALTER TABLE SONUC ALTER COLUMN SONUC TYPE ISIM30;
 )";
 
+// Form 5: the shop's own details (table FIRMA of schema.sql).
+const char* const kShopDetailsStep = R"(CREATE TABLE FIRMA (
+  OTOMATIK             INTEGER NOT NULL,
+  ADI                  VARCHAR(100),
+  ADRES                VARCHAR(250),
+  TELEFON              VARCHAR(50),
+  VERGI_DAIRESI        VARCHAR(50),
+  VERGI_NO             VARCHAR(20),
+  LOGO                 BLOB SUB_TYPE 1 SEGMENT SIZE 80,
+  CONSTRAINT PK_FIRMA PRIMARY KEY (OTOMATIK)
+);
+)";
+
 // Append new steps at the end, each raising the form by one.
 const std::vector<Step>& Steps()
 {
-    static const std::vector<Step> steps = {
-        {2, RowVersionStep()}, {3, QString::fromLatin1(kListOrderStep)}, {4, QString::fromUtf8(kTurkishNamesStep)}};
+    static const std::vector<Step> steps = {{2, RowVersionStep()},
+                                            {3, QString::fromLatin1(kListOrderStep)},
+                                            {4, QString::fromUtf8(kTurkishNamesStep)},
+                                            {5, QString::fromLatin1(kShopDetailsStep)}};
     return steps;
 }
 

@@ -222,8 +222,8 @@ void TestAnaForm::itemsInOrder_data()
                               << QStringList({QStringLiteral("Personel Raporları"), QStringLiteral("Müşteri Raporları"),
                                               QStringLiteral("En Çok Oluşan Sorunlar"), kExit});
     QTest::newRow("SERVİS") << 2
-                            << QStringList(
-                                   {QStringLiteral("Yedekleme"), QStringLiteral("Cari Kodu Değiştirme"), kExit});
+                            << QStringList({QStringLiteral("Yedekleme"), QStringLiteral("Cari Kodu Değiştirme"),
+                                            QStringLiteral("Firma Bilgileri"), kExit});
     QTest::newRow("Bemara") << 3
                             << QStringList({QStringLiteral("Bemara Hakkında"), QStringLiteral("Bemara Web Sitesi"),
                                             QStringLiteral("Bemara'a E-Mail"), kExit});
@@ -370,6 +370,7 @@ void TestAnaForm::itemOpensWindow_data()
     QTest::newRow("Yedekleme") << 2 << QStringLiteral("Yedekleme") << QStringLiteral("TYedekForm");
     QTest::newRow("Cari Kodu Değiştirme")
         << 2 << QStringLiteral("Cari Kodu Değiştirme") << QStringLiteral("TCariKodForm");
+    QTest::newRow("Firma Bilgileri") << 2 << QStringLiteral("Firma Bilgileri") << QStringLiteral("TFirmaForm");
     QTest::newRow("Bemara Hakkında") << 3 << QStringLiteral("Bemara Hakkında") << QStringLiteral("THakkindaForm");
 }
 
@@ -438,7 +439,7 @@ void TestAnaForm::resultListOnlyThroughCtrlN()
                 b->text() != QStringLiteral("Bemara'a E-Mail"))
                 b->click();
     }
-    QCOMPARE(opened_.size(), 10);
+    QCOMPARE(opened_.size(), 11);
     QVERIFY(!opened_.contains(QStringLiteral("TSonucForm")));
     expectNotReadyNotes(opened_);
     // The main window is active again once the last window has closed.

@@ -12,12 +12,17 @@
 #include "data/dm.h"
 #include "fixture.h"
 #include "keys.h"
+#include "masterdata/firmaform.h"
+#include "masterdata/shopdetails.h"
 #include "modal.h"
 #include "pdftext.h"
 #include "requests/istekaraform.h"
 #include "requests/istekprint.h"
 #include "requests/sistekform.h"
 
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -108,6 +113,7 @@ private slots:
     void shippedLayout();
     void shippedLayoutReadsEveryPart();
     void intakeByKeyboardFoundAgainAndPrinted();
+    void shopDetailsOnTheForm();
 
 private:
     // Presses F7 (or runs the command) and closes the preview once it is up.
@@ -507,6 +513,76 @@ void TestIstekPrint::intakeByKeyboardFoundAgainAndPrinted()
                              "250,00", "775,50 + KDV", "Bakılıyor", "AYŞE IŞIK", "ZEYNEP"})
         QVERIFY2(page.contains(QString::fromUtf8(text)), text);
     QCOMPARE(fx.uncheckedBoxes(), 0);
+}
+
+void TestIstekPrint::shopDetailsOnTheForm()
+{
+    // The shop's details typed into "Firma Bilgileri" and kept by F2 head the
+    // printed request form; the total with seven digits keeps "+ KDV" on its
+    // line.
+    fx.db().exec({"UPDATE TEKNIK SET GENEL_TOPLAM = 1234567.5 WHERE FORM_NO = 1024"});
+    QTemporaryDir files;
+    const QString logoFile = files.filePath("logo.png");
+    QImage picture(900, 300, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    QVERIFY(picture.save(logoFile));
+    TFirmaForm::AskPictureFile = [logoFile](QWidget*) { return logoFile; };
+    Msg::Script script;
+    {
+        TFirmaForm f;
+        ShowActive(f);
+        QCOMPARE(f.windowTitle(), QString("Firma Bilgileri"));
+        QCOMPARE(Focused(), static_cast<QWidget*>(f.AdiEdit));
+        TypeText("Teknik Dünya Bilgisayar");
+        PressKey(Qt::Key_Return);
+        TypeText("Bağdat Cad. 1, Kadıköy");
+        PressKey(Qt::Key_Tab);
+        TypeText("0216 555 44 33");
+        PressKey(Qt::Key_Return);
+        TypeText("Üsküdar");
+        PressKey(Qt::Key_Return);
+        TypeText("9876543210");
+        PressKey(Qt::Key_F4);
+        QVERIFY(!f.LogoLabel->pixmap().isNull());
+        QVERIFY(f.LogoLabel->pixmap().width() <= 360 && f.LogoLabel->pixmap().height() <= 120);
+        PressKey(Qt::Key_F2);
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(script.shown()[0].text, QString("Firma bilgileri kaydedildi."));
+        PressKey(Qt::Key_Escape);
+        QVERIFY(!f.isVisible());
+    }
+    TFirmaForm::AskPictureFile = nullptr;
+    const ShopDetails kept = ReadShopDetails();
+    QCOMPARE(kept.name, QString("Teknik Dünya Bilgisayar"));
+    QCOMPARE(kept.address, QString("Bağdat Cad. 1, Kadıköy"));
+    QCOMPARE(kept.phone, QString("0216 555 44 33"));
+    QCOMPARE(kept.taxOffice, QString("Üsküdar"));
+    QCOMPARE(kept.taxNumber, QString("9876543210"));
+    QCOMPARE(QImage::fromData(kept.logo).size(), QSize(360, 120));
+
+    // A window opened again shows what is kept.
+    {
+        TFirmaForm again;
+        ShowActive(again);
+        QCOMPARE(again.TelefonEdit->text(), QString("0216 555 44 33"));
+        again.close();
+    }
+
+    UseShopDetailsInReports();
+    TIBTable* t = fx.dm()->TeknikTB;
+    t->Open();
+    QVERIFY(t->Locate("FORM_NO", 1024));
+    const QString pdf = files.filePath("istek.pdf");
+    ExportReportPdf(ExeDir() + "/Raporlar/Istek.frf", {IstekData()}, IstekVariables(9, 6), pdf);
+    ReportCommonValues = nullptr;
+    t->Close();
+    const QStringList pages = PdfPageTexts(pdf);
+    QCOMPARE(pages.size(), 1);
+    for (const char* text : {"Teknik Dünya Bilgisayar", "Bağdat Cad. 1, Kadıköy", "Tel: 0216 555 44 33",
+                             "Üsküdar V.D. / 9876543210", "İstek Formu", "1.234.567,50 + KDV"})
+        QVERIFY2(pages[0].contains(QString::fromUtf8(text)), text);
+    QVERIFY(pages[0].indexOf("Teknik Dünya Bilgisayar") < pages[0].indexOf("İstek Formu"));
+    QCOMPARE(script.shown().size(), 1);
 }
 
 QTEST_MAIN(TestIstekPrint)

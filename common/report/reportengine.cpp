@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+std::function<QVariantMap()> ReportCommonValues;
+
 // The report itself: its layout, data and title, and preparing it. The parts
 // of the work live beside: reportrender.cpp (the template), reportlayout.cpp
 // (the layout's parts), reportpages.cpp (pages, painting, printing),

@@ -115,6 +115,11 @@ struct ReportVariables
     QStringList names;
 };
 
+// Values every report has (the shop's own details), asked once per report
+// made when its layout names a value that neither the report's variables nor
+// its datasets give; none when empty.
+extern std::function<QVariantMap()> ReportCommonValues;
+
 // "5 Mart 2024 Salı".
 QString DateInWords(const QDate& date);
 

@@ -205,6 +205,17 @@ public:
         QVariant v = in_.values.value(key);
         if (!v.isValid() && in_.callback)
             v = in_.callback(written);
+        if (!v.isValid() && ReportCommonValues) {
+            // Asked once per report, when a layout names a value that neither
+            // the report nor its maker gives.
+            if (!commonRead_) {
+                commonRead_ = true;
+                common_ = ReportCommonValues();
+            }
+            for (auto it = common_.cbegin(); it != common_.cend() && !v.isValid(); ++it)
+                if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+                    v = it.value();
+        }
         if (!v.isValid()) {
             if (key == QLatin1String("BUGUN"))
                 v = QDate::currentDate();
@@ -244,6 +255,8 @@ private:
     mutable std::vector<std::unique_ptr<Frame>> frames_;
     mutable std::deque<MData> globalValues_;
     mutable QHash<QString, const MData*> globals_;
+    mutable bool commonRead_ = false;
+    mutable QVariantMap common_;
     const MData false_;
     const MData true_;
 };
