@@ -56,10 +56,12 @@ QColor textColour(const QLabel* label)
 
 // Answers the next file dialog: checks what it offers, then chooses name
 // (a full path, or a name typed into its folder) or cancels when name is
-// empty.
+// empty. A dialog the answer did not close is cancelled (left is set), so a
+// wrong answer fails the test instead of leaving it waiting.
 struct DialogSeen
 {
     bool shown = false;
+    bool left = false;
     QStringList filters;
     QString directory;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
@@ -79,9 +81,25 @@ std::shared_ptr<DialogSeen> AnswerFileDialog(const QString& name)
             d->reject();
             return;
         }
-        d->selectFile(name);
+        // Typed into the name field, as the user does in the active dialog.
+        // (selectFile() leaves the field as it is once it has the focus,
+        // which it gets when the dialog is activated: an answer coming after
+        // that chose the folder, not the name.)
+        auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!field) {
+            seen->left = true;
+            d->reject();
+            return;
+        }
+        QApplication::setActiveWindow(d);
+        field->setFocus();
+        field->setText(name);
         // What the dialog's own button does (QFileDialog::accept is protected).
         static_cast<QDialog*>(d)->accept();
+        if (d->isVisible()) {
+            seen->left = true;
+            d->reject();
+        }
     });
     return seen;
 }
@@ -131,9 +149,11 @@ private:
 
 void TestYedekForm::chooseBackupFile(TYedekForm& f, const QString& path)
 {
-    AnswerFileDialog(path);
+    auto seen = AnswerFileDialog(path);
     f.BEdit->setFocus();
     PressKey(Qt::Key_F4);
+    QVERIFY(seen->shown);
+    QVERIFY(!seen->left);
     QCOMPARE(f.BEdit->text(), path);
 }
 
@@ -217,6 +237,7 @@ void TestYedekForm::inputsAreChosenThroughTheirDialogs()
     edit->setFocus();
     PressKey(key);
     QVERIFY(seen->shown);
+    QVERIFY(!seen->left);
     QCOMPARE(seen->directory, folder);
     if (database) {
         QCOMPARE(seen->filters, QStringList{TYedekForm::DatabaseFilter()});

@@ -155,15 +155,30 @@ void RestorePlacement(QWidget* w, const QString& section)
         w->windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen);
     if (stored.hasSection && w->windowState() != others)
         w->setWindowState(others);
-    // The stored rectangle, or the designed one; either goes whole onto a
-    // screen: centred when it is not there, maximised when it is larger.
-    const bool designed = !stored.normal.isValid();
-    QRect rect = designed ? QRect(w->pos(), w->size()) : stored.normal;
     // Never smaller than the window's layout lets it be.
-    rect.setSize(rect.size().expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint()));
-    const placement::Fitted fitted = placement::Fit(rect);
-    if (!designed || fitted.rect != rect)
+    const auto atLeastLaidOut = [w](QSize size) {
+        return size.expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint());
+    };
+    placement::Fitted fitted;
+    if (stored.normal.isValid()) {
+        // The stored rectangle goes whole onto a screen: centred when it is
+        // not there, maximised when it is larger.
+        fitted = placement::Fit(QRect(stored.normal.topLeft(), atLeastLaidOut(stored.normal.size())));
         w->setGeometry(fitted.rect);
+    } else {
+        // The designed placement: the system places the window (a dialog
+        // over its owner, after this); only a window larger than its screen
+        // is placed here, maximised on it.
+        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+        const QSize size = atLeastLaidOut(w->size());
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            if (size.width() > area.width() || size.height() > area.height()) {
+                fitted = placement::FitInto(QRect(area.topLeft(), size), area);
+                w->setGeometry(fitted.rect);
+            }
+        }
+    }
     if (maximised || fitted.maximised)
         w->setWindowState(others | Qt::WindowMaximized);
 }

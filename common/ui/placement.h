@@ -13,11 +13,13 @@
 //
 // Restoring: a missing section leaves the designed placement. Missing keys,
 // non-numbers and absurd rectangles (empty, or a side over 32767) keep the
-// designed size and position. A window, stored or designed, always comes up
-// whole on a screen: a rectangle not lying whole within a screen's available
-// area is centred on the screen that holds the most of it (the primary one
-// when none does), and one larger than that area opens maximised there, its
-// normal rectangle shrunk to the area. ShowCmd 3 (or 2
+// designed size and position. A window always comes up whole on a screen: a
+// stored rectangle not lying whole within a screen's available area is
+// centred on the screen that holds the most of it (the primary one when none
+// does), and one larger than that area opens maximised there, its normal
+// rectangle shrunk to the area. A window without a stored rectangle is placed
+// by the system (a dialog centred over its owner) unless it is larger than its
+// screen, when it opens maximised there. ShowCmd 3 (or 2
 // with Flags 2) restores maximised; 2 alone restores as normal, so a modal
 // window never comes back minimised. PixelsPerInch is read but not applied
 // (Qt scales by the device-pixel ratio itself).
