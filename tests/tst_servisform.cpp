@@ -11,6 +11,7 @@
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
 #include "modal.h"
@@ -18,7 +19,6 @@
 #include "servicecalls/devir.h"
 #include "servicecalls/elemansecform.h"
 #include "servicecalls/servisform.h"
-#include "testdb.h"
 
 #include <QAction>
 #include <QLCDNumber>
@@ -43,11 +43,7 @@ class TestServisForm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        PrepareTestEnvironment();
-        SetSettingsDir(settings_.path());
-    }
+    void initTestCase() { PrepareTestEnvironment(); }
     void init();
     void cleanup();
 
@@ -78,30 +74,21 @@ private:
     std::unique_ptr<TServisForm> open();
     void enterCall(const QString& code);
 
-    QTemporaryDir settings_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> script_;
+    Fixture fx;
 };
 
 void TestServisForm::init()
 {
-    db_ = std::make_unique<TestDb>();
-    db_->exec({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI, SON_TARIH) VALUES "
-               "('A1', 'AYŞE', 'ÇELİK', '0312 111 22 33', 'ATATÜRK BULVARI NO: 5', 4, '01.02.2008')",
-               "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('B2', 'BERK')",
-               "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')",
-               "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET YILMAZ')",
-               "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')", "INSERT INTO SORUN (SORUN) VALUES ('YAZICI')"});
-    dm_ = db_->connect();
-    script_ = std::make_unique<Msg::Script>();
+    fx.setUp({"INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYISI, SON_TARIH) VALUES "
+              "('A1', 'AYŞE', 'ÇELİK', '0312 111 22 33', 'ATATÜRK BULVARI NO: 5', 4, '01.02.2008')",
+              "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('B2', 'BERK')",
+              "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET')", "INSERT INTO PERSONEL (ELEMAN) VALUES ('AHMET YILMAZ')",
+              "INSERT INTO PERSONEL (ELEMAN) VALUES ('ZEYNEP')", "INSERT INTO SORUN (SORUN) VALUES ('YAZICI')"});
 }
 
 void TestServisForm::cleanup()
 {
-    script_.reset();
-    dm_.reset();
-    db_.reset();
+    fx.tearDown();
 }
 
 std::unique_ptr<TServisForm> TestServisForm::open()
@@ -124,7 +111,7 @@ void TestServisForm::enterCall(const QString& code)
 
 void TestServisForm::workDate()
 {
-    db_->exec({"INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('05.03.2008', '3', 'X')"});
+    fx.db().exec({"INSERT INTO SERVIS (TARIH, DURUM, ADI) VALUES ('05.03.2008', '3', 'X')"});
     auto f = open();
     QCOMPARE(f->DateEdit1->Text(), d(QDate::currentDate()));
     QCOMPARE(f->windowTitle(), ApplicationCaption());
@@ -133,32 +120,28 @@ void TestServisForm::workDate()
     PressKey(Qt::Key_Delete);
     TypeText("05032");
     // Still being typed: nothing happens.
-    QVERIFY(script_->shown().isEmpty());
-    QCOMPARE(dm_->ServisTB->Filter, "TARIH='" + d(QDate::currentDate()) + "'");
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->ServisTB->Filter, "TARIH='" + d(QDate::currentDate()) + "'");
     TypeText("008");
     QCOMPARE(f->TarLabel->text(), QString("05 Mart 2008 - Çarşamba"));
     QCOMPARE(f->YarinaDevretItem->text(), QString("Bu Servisi 06.03.2008 Tarihine Devret"));
-    QCOMPARE(dm_->ServisTB->RecordCount(), 1);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 1);
     // A complete date that does not exist.
     f->DateEdit1->Edit->selectAll();
     TypeText("31022008");
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text, QString("Girilen Tarih Geçersiz..."));
-    QCOMPARE(script_->shown()[0].caption, QString(".::!::."));
-    QCOMPARE(script_->shown()[0].icon, QMessageBox::Warning);
+    QVERIFY(fx.expectBox(QString("Girilen Tarih Geçersiz..."), QString(".::!::."), QMessageBox::Warning));
     QCOMPARE(f->TarLabel->text(), QString("05 Mart 2008 - Çarşamba"));
-    QCOMPARE(dm_->ServisTB->RecordCount(), 1);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 1);
     // "Yeni" with that text asks for a valid date first.
     PressKey(Qt::Key_F1);
-    QCOMPARE(script_->shown().size(), 2);
-    QCOMPARE(script_->shown()[1].text, QString("Yani Kayıt Yapmadan Önce Geçerli Bir Tarih Giriniz.."));
-    QCOMPARE(script_->shown()[1].icon, QMessageBox::Information);
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QVERIFY(fx.expectBox("Yani Kayıt Yapmadan Önce Geçerli Bir Tarih Giriniz..", ".::!::.", QMessageBox::Information));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
     // "-" steps back from the last valid date.
     f->GeriBtn->click();
     QCOMPARE(f->DateEdit1->Text(), QString("04.03.2008"));
     QCOMPARE(f->TarLabel->text(), QString("04 Mart 2008 - Salı"));
-    QCOMPARE(dm_->ServisTB->RecordCount(), 0);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 0);
 }
 
 void TestServisForm::plusDropsUnsavedCall()
@@ -166,12 +149,12 @@ void TestServisForm::plusDropsUnsavedCall()
     auto f = open();
     f->SetWorkDate(QDate(2008, 3, 5));
     enterCall("a1");
-    QCOMPARE(dm_->ServisTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Insert);
     f->IleriBtn->click();
     QCOMPARE(f->DateEdit1->Text(), QString("06.03.2008"));
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestServisForm::newCallDefaultsAndLookup()
@@ -180,7 +163,7 @@ void TestServisForm::newCallDefaultsAndLookup()
     f->SetWorkDate(QDate(2008, 3, 5));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     PressKey(Qt::Key_F1);
-    TIBTable* t = dm_->ServisTB;
+    TIBTable* t = fx.dm()->ServisTB;
     QCOMPARE(t->State(), DSState::Insert);
     QCOMPARE(Focused(), static_cast<QWidget*>(f->LMDDBEdit1));
     QCOMPARE(t->FieldByName("TARIH")->AsDateTime(), QDateTime(QDate(2008, 3, 5), QTime(0, 0)));
@@ -192,7 +175,7 @@ void TestServisForm::newCallDefaultsAndLookup()
     TypeText("a1");
     PressKey(Qt::Key_Return);
     QCOMPARE(Focused(), static_cast<QWidget*>(f->AdiEdit));
-    const int id = db_->scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toInt();
+    const int id = fx.db().scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toInt();
     QCOMPARE(t->FieldByName("CARI_ID")->AsInteger(), id);
     QCOMPARE(f->AdiEdit->text(), QString("AYŞE"));
     QCOMPARE(f->SoyadiEdit->text(), QString("ÇELİK"));
@@ -211,17 +194,17 @@ void TestServisForm::newCallDefaultsAndLookup()
     QCOMPARE(Focused(), static_cast<QWidget*>(f->AdresMemo)); // Enter breaks the line in a memo
     PressKey(Qt::Key_F2);
     QCOMPARE(t->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 5);
-    QCOMPARE(db_->scalar("SELECT SON_TARIH FROM CARI WHERE CARI_KODU = 'A1'").toDateTime(),
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 5);
+    QCOMPARE(fx.db().scalar("SELECT SON_TARIH FROM CARI WHERE CARI_KODU = 'A1'").toDateTime(),
              QDateTime(QDate(2008, 3, 5), QTime(0, 0)));
-    QCOMPARE(db_->scalar("SELECT ADRES FROM SERVIS").toString(), QString("ATATÜRK BULVARI NO: 5\nKAT 2"));
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYSIS FROM SERVIS").toInt(), 4);
+    QCOMPARE(fx.db().scalar("SELECT ADRES FROM SERVIS").toString(), QString("ATATÜRK BULVARI NO: 5\nKAT 2"));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYSIS FROM SERVIS").toInt(), 4);
     // An edit of the saved call leaves the statistics alone.
     f->SaatEdit->setFocus();
     TypeText("10:30");
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("10:30"));
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 5);
+    QCOMPARE(fx.db().scalar("SELECT SAAT FROM SERVIS").toString(), QString("10:30"));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 5);
     QCOMPARE(f->RxDBGrid1->model()->rowCount(), 1);
 }
 
@@ -242,9 +225,9 @@ void TestServisForm::customerFromSearch()
     PressKey(Qt::Key_F12);
     QVERIFY(searched);
     // The search needs no reading of the customer table beside its own list.
-    QVERIFY(!dm_->CariTb->Active());
-    TIBTable* t = dm_->ServisTB;
-    const int id = db_->scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toInt();
+    QVERIFY(!fx.dm()->CariTb->Active());
+    TIBTable* t = fx.dm()->ServisTB;
+    const int id = fx.db().scalar("SELECT OTOMATIK FROM CARI WHERE CARI_KODU = 'A1'").toInt();
     QCOMPARE(t->State(), DSState::Insert);
     QCOMPARE(f->LMDDBEdit1->text(), QString("A1"));
     QCOMPARE(t->FieldByName("CARI_ID")->AsInteger(), id);
@@ -254,13 +237,13 @@ void TestServisForm::customerFromSearch()
     QCOMPARE(f->ServisSayisiLed->intValue(), 4);
     QCOMPARE(f->SonTarihEdit->text(), QString("01.02.2008"));
     QCOMPARE(Focused(), static_cast<QWidget*>(f->AdiEdit));
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     PressKey(Qt::Key_F2);
     QCOMPARE(t->State(), DSState::Browse);
-    QVERIFY(script_->shown().isEmpty());
-    QCOMPARE(db_->scalar("SELECT CARI_ID FROM SERVIS").toInt(), id);
-    QCOMPARE(db_->scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE OTOMATIK = " + QString::number(id)).toInt(), 5);
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT CARI_ID FROM SERVIS").toInt(), id);
+    QCOMPARE(fx.db().scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE OTOMATIK = " + QString::number(id)).toInt(), 5);
 
     // F12 left without a choice changes nothing of the next call.
     PressKey(Qt::Key_F1);
@@ -268,7 +251,7 @@ void TestServisForm::customerFromSearch()
     PressKey(Qt::Key_F12);
     QCOMPARE(f->LMDDBEdit1->text(), QString());
     QVERIFY(t->FieldByName("CARI_ID")->IsNull());
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestServisForm::customerWithoutCalls()
@@ -276,30 +259,28 @@ void TestServisForm::customerWithoutCalls()
     auto f = open();
     f->SetWorkDate(QDate(2008, 3, 5));
     enterCall("b2");
-    QCOMPARE(dm_->ServisTB->FieldByName("SERVIS_SAYSIS")->AsInteger(), 0);
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("SERVIS_SAYSIS")->AsInteger(), 0);
     QCOMPARE(f->ServisSayisiLed->intValue(), 0);
     // The empty date is stored, and shown as nothing.
-    QCOMPARE(dm_->ServisTB->FieldByName("SON_TARIH")->AsDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("SON_TARIH")->AsDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     QCOMPARE(f->SonTarihEdit->text(), QString());
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'B2'").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT SON_TARIH FROM SERVIS").toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'B2'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT SON_TARIH FROM SERVIS").toDateTime(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
 }
 
 void TestServisForm::unknownCodeAsks()
 {
     auto f = open();
-    script_->answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     enterCall("zz'9");
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text, QString("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"));
-    QCOMPARE(script_->shown()[0].caption, QString(".::?::."));
-    QCOMPARE(script_->shown()[0].icon, QMessageBox::Question);
+    QVERIFY(fx.expectBox(QString("Aranan Kodda Cari Bulunamadı.. Cari Kartı Açılsın mı?"), QString(".::?::."),
+                         QMessageBox::Question));
     QCOMPARE(Focused(), static_cast<QWidget*>(f->LMDDBEdit1));
     QVERIFY(f->AdiEdit->text().isEmpty());
-    QVERIFY(dm_->ServisTB->FieldByName("CARI_ID")->IsNull());
+    QVERIFY(fx.dm()->ServisTB->FieldByName("CARI_ID")->IsNull());
     // The typed apostrophe was searched as itself.
-    QCOMPARE(dm_->CariQR->SQL(), QString("SELECT * FROM CARI WHERE CARI_KODU='ZZ''9'"));
+    QCOMPARE(fx.dm()->CariQR->SQL(), QString("SELECT * FROM CARI WHERE CARI_KODU='ZZ''9'"));
 }
 
 void TestServisForm::f2InCodeFieldRunsNoLookup()
@@ -308,13 +289,13 @@ void TestServisForm::f2InCodeFieldRunsNoLookup()
     PressKey(Qt::Key_F1);
     TypeText("a1");
     PressKey(Qt::Key_F2);
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
-    QVERIFY(db_->scalar("SELECT ADI FROM SERVIS").isNull());
-    QVERIFY(db_->scalar("SELECT CARI_ID FROM SERVIS").isNull());
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
+    QVERIFY(fx.db().scalar("SELECT ADI FROM SERVIS").isNull());
+    QVERIFY(fx.db().scalar("SELECT CARI_ID FROM SERVIS").isNull());
     // No customer's statistics moved.
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4);
-    QVERIFY(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'B2'").isNull());
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4);
+    QVERIFY(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'B2'").isNull());
 }
 
 void TestServisForm::saveChecks_data()
@@ -323,13 +304,14 @@ void TestServisForm::saveChecks_data()
     QTest::addColumn<int>("state"); // radio item
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QMessageBox::Icon>("icon");
     QTest::newRow("empty code") << "" << 0 << "Cari Kodu Boş Geçilemez.."
-                                << ".::!::.";
+                                << ".::!::." << QMessageBox::Warning;
     QTest::newRow("Tamam without result")
         << "a1" << 2 << "Servis Durumu Tamam olarak işaretlendiğinden Sonuç yazmalısınız.."
-        << ".:: ! ::.";
+        << ".:: ! ::." << QMessageBox::Information;
     QTest::newRow("Olumsuz without result saves") << "a1" << 3 << ""
-                                                  << "";
+                                                  << "" << QMessageBox::NoIcon;
 }
 
 void TestServisForm::saveChecks()
@@ -338,28 +320,28 @@ void TestServisForm::saveChecks()
     QFETCH(int, state);
     QFETCH(QString, message);
     QFETCH(QString, caption);
+    QFETCH(QMessageBox::Icon, icon);
     auto f = open();
     PressKey(Qt::Key_F1);
     TypeText(code);
     f->DurumGroup->Buttons()[state]->click();
     PressKey(Qt::Key_F2);
     if (message.isEmpty()) {
-        QVERIFY(script_->shown().isEmpty());
-        QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
-        QCOMPARE(db_->scalar("SELECT DURUM FROM SERVIS").toString(), QString::number(state + 1));
+        QCOMPARE(fx.uncheckedBoxes(), 0);
+        QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
+        QCOMPARE(fx.db().scalar("SELECT DURUM FROM SERVIS").toString(), QString::number(state + 1));
         return;
     }
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text, message);
-    QCOMPARE(script_->shown()[0].caption, caption);
-    QCOMPARE(dm_->ServisTB->State(), DSState::Insert);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
+    QVERIFY(fx.expectBox(message, caption, icon));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Insert);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
     if (state == 2) {
         // With a result the call saves.
         f->SonucMemo->setFocus();
         TypeText("kablo değişti");
         PressKey(Qt::Key_F2);
-        QCOMPARE(db_->scalar("SELECT SONUC FROM SERVIS").toString(), QString("KABLO DEĞİŞTİ"));
+        QCOMPARE(fx.db().scalar("SELECT SONUC FROM SERVIS").toString(), QString("KABLO DEĞİŞTİ"));
     }
 }
 
@@ -370,14 +352,14 @@ void TestServisForm::typingIntoSavedCodeEndsEdit()
     PressKey(Qt::Key_F2);
     f->SaatEdit->setFocus();
     TypeText("11");
-    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Edit);
     f->LMDDBEdit1->setFocus();
     PressKey(Qt::Key_End);
     TypeText("x");
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
     QCOMPARE(f->LMDDBEdit1->text(), QString("A1"));
     QCOMPARE(f->SaatEdit->text(), QString());
-    QCOMPARE(db_->scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
+    QCOMPARE(fx.db().scalar("SELECT CARI_KODU FROM SERVIS").toString(), QString("A1"));
     // F12 is only for a new call, F9 only while editing.
     QVERIFY(!f->CariAraBtn->isEnabled());
     QVERIFY(!f->YeniCariBtn->isEnabled());
@@ -387,20 +369,23 @@ void TestServisForm::closeQuestion()
 {
     auto f = open();
     enterCall("a1");
-    script_->answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     PressKey(Qt::Key_Escape);
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text, QString("Tamamlanmayan Kayıt Mevcut.. Çıkmak İstediğinizden Emin misiniz?"));
+    QVERIFY(fx.expectBox("Tamamlanmayan Kayıt Mevcut.. Çıkmak İstediğinizden Emin misiniz?", ".::?::.",
+                         QMessageBox::Question));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(f->isVisible());
-    QCOMPARE(dm_->ServisTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Insert);
     QCOMPARE(f->AdiEdit->text(), QString("AYŞE"));
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_Escape);
+    QVERIFY(fx.expectBox("Tamamlanmayan Kayıt Mevcut.. Çıkmak İstediğinizden Emin misiniz?", ".::?::.",
+                         QMessageBox::Question));
     QVERIFY(!f->isVisible());
-    QVERIFY(!dm_->ServisTB->Active());
-    QVERIFY(!dm_->SorunTB->Active() && !dm_->ElamanTB->Active() && !dm_->SonucTB->Active());
-    QVERIFY(!dm_->ServisTB->AfterInsert && !dm_->ServisTB->BeforePost);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
+    QVERIFY(!fx.dm()->ServisTB->Active());
+    QVERIFY(!fx.dm()->SorunTB->Active() && !fx.dm()->ElamanTB->Active() && !fx.dm()->SonucTB->Active());
+    QVERIFY(!fx.dm()->ServisTB->AfterInsert && !fx.dm()->ServisTB->BeforePost);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 0);
 }
 
 void TestServisForm::twoWorkstationsRaiseCountByTwo()
@@ -408,13 +393,13 @@ void TestServisForm::twoWorkstationsRaiseCountByTwo()
     // Two workstations enter calls for one customer at the same time.
     const QString peer = QCoreApplication::applicationDirPath() + "/kovanet-peer-ui";
     QProcess a, b;
-    a.start(peer, {"save-calls", db_->path(), "A1", "8"});
-    b.start(peer, {"save-calls", db_->path(), "A1", "8"});
+    a.start(peer, {"save-calls", fx.db().path(), "A1", "8"});
+    b.start(peer, {"save-calls", fx.db().path(), "A1", "8"});
     QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
     QVERIFY2(a.exitCode() == 0, a.readAllStandardError().constData());
     QVERIFY2(b.exitCode() == 0, b.readAllStandardError().constData());
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 16);
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4 + 16);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 16);
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4 + 16);
 }
 
 void TestServisForm::staffSelection()
@@ -433,10 +418,10 @@ void TestServisForm::staffSelection()
     });
     f->ElemanSecBtn->click();
     QCOMPARE(f->ElemanEdit->text(), QString("AHMET , ZEYNEP"));
-    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Edit);
     QVERIFY(f->KaydetBtn->isEnabled() && !f->RxDBGrid1->isEnabled());
     PressKey(Qt::Key_F2);
-    QCOMPARE(db_->scalar("SELECT SERVIS_ELAMANI FROM SERVIS").toString(), QString("AHMET , ZEYNEP"));
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_ELAMANI FROM SERVIS").toString(), QString("AHMET , ZEYNEP"));
     // Re-opened: the same lines ticked. "Vazgeç" changes nothing.
     QStringList ticked;
     WhenModal<TElemanSecForm>([&](TElemanSecForm* s) {
@@ -446,9 +431,9 @@ void TestServisForm::staffSelection()
     });
     f->ElemanSecBtn->click();
     QCOMPARE(ticked, QStringList({"AHMET", "ZEYNEP"}));
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
     // A name inside another stored name is ticked too.
-    db_->exec({"UPDATE SERVIS SET SERVIS_ELAMANI = 'AHMET YILMAZ'"});
+    fx.db().exec({"UPDATE SERVIS SET SERVIS_ELAMANI = 'AHMET YILMAZ'"});
     QTRY_COMPARE(f->ElemanEdit->text(), QString("AHMET YILMAZ"));
     WhenModal<TElemanSecForm>([&](TElemanSecForm* s) {
         ticked = s->Ticked();
@@ -464,10 +449,10 @@ void TestServisForm::staffSelectionCutAndEmptyDay()
     for (int i = 0; i < 6; ++i)
         names << QString("PERSONEL %1 UZUN BİR AD SOYAD").arg(i);
     for (const QString& n : names)
-        db_->exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('" + n + "')"});
+        fx.db().exec({"INSERT INTO PERSONEL (ELEMAN) VALUES ('" + n + "')"});
     auto f = open();
     f->SetWorkDate(QDate(2008, 3, 5));
-    QCOMPARE(dm_->ServisTB->RecordCount(), 0);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 0);
     WhenModal<TElemanSecForm>([](TElemanSecForm* s) {
         for (int i = 0; i < s->CheckList->count(); ++i)
             s->CheckList->item(i)->setCheckState(Qt::Checked);
@@ -475,28 +460,28 @@ void TestServisForm::staffSelectionCutAndEmptyDay()
     });
     f->ElemanSecBtn->click();
     // On an empty day a new call starts, with its defaults.
-    QCOMPARE(dm_->ServisTB->State(), DSState::Insert);
-    QCOMPARE(dm_->ServisTB->FieldByName("DURUM")->AsString(), QString("1"));
-    QCOMPARE(dm_->ServisTB->FieldByName("TARIH")->AsDateTime().date(), QDate(2008, 3, 5));
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Insert);
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("DURUM")->AsString(), QString("1"));
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("TARIH")->AsDateTime().date(), QDate(2008, 3, 5));
     const QString all = JoinStaff(QStringList({"AHMET", "AHMET YILMAZ"}) + names + QStringList("ZEYNEP"));
     QVERIFY(all.size() > 152);
-    QCOMPARE(dm_->ServisTB->FieldByName("SERVIS_ELAMANI")->AsString(), all.left(152));
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("SERVIS_ELAMANI")->AsString(), all.left(152));
 }
 
 void TestServisForm::carryOverFromWindow()
 {
     const QDate today = QDate::currentDate();
     const QString old = d(today.addDays(-3));
-    db_->exec({"INSERT INTO SERVIS (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYSIS, SORUN, SAAT, "
-               "SONUC, ACIKLAMA, TARIH, KAYIT_ZAMANI, DURUM, SERVIS_ELAMANI, SON_TARIH, SERVIS_EKLEYEN) VALUES "
-               "(1, 'A1', 'AYŞE', 'ÇELİK', '0312', 'ADRES', 4, 'YAZICI', '10:00', 'YARIM', 'NOT', '" +
-                   old + "', '" + old + " 09:00', '1', 'AHMET', '01.02.2008', 'MERVE')",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '1')",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '3')"});
+    fx.db().exec({"INSERT INTO SERVIS (CARI_ID, CARI_KODU, ADI, SOYADI, TELEFON, ADRES, SERVIS_SAYSIS, SORUN, SAAT, "
+                  "SONUC, ACIKLAMA, TARIH, KAYIT_ZAMANI, DURUM, SERVIS_ELAMANI, SON_TARIH, SERVIS_EKLEYEN) VALUES "
+                  "(1, 'A1', 'AYŞE', 'ÇELİK', '0312', 'ADRES', 4, 'YAZICI', '10:00', 'YARIM', 'NOT', '" +
+                      old + "', '" + old + " 09:00', '1', 'AHMET', '01.02.2008', 'MERVE')",
+                  "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '1')",
+                  "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + old + "', '3')"});
     // Found on showing: Yes to see them, then Yes to each carry-over.
-    script_->answer(QMessageBox::Yes);
-    script_->answer(QMessageBox::Yes);
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     QString firstQuestion;
     int listed = -1, listedAfter = -1;
     WhenModal<TDevirForm>([&](TDevirForm* w) {
@@ -504,63 +489,69 @@ void TestServisForm::carryOverFromWindow()
         QCOMPARE(w->DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Tarih"));
         w->DBGrid1->selectRow(0);
         w->BuguneBtn->click();
-        firstQuestion = script_->shown().value(1).text;
+        firstQuestion = fx.boxes().shown().value(1).text;
         listedAfter = w->DBGrid1->model()->rowCount();
         w->YarinaBtn->click();
     });
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     auto f = open();
-    QTRY_VERIFY(script_->shown().size() >= 4);
-    QCOMPARE(script_->shown()[0].text, QString("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
-                                               "Bu Servisleri Görmek ve Devretmek İstermisiniz ?"));
-    QCOMPARE(script_->shown()[0].caption, QString(".:: ! ::."));
+    QTRY_COMPARE(fx.uncheckedBoxes(), 4);
+    QVERIFY(fx.expectBox("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
+                         "Bu Servisleri Görmek ve Devretmek İstermisiniz ?",
+                         ".:: ! ::.", QMessageBox::Question));
     QCOMPARE(listed, 2);
     QCOMPARE(firstQuestion, "Bu Servisi " + d(today) + " tarihine devretmek istediğinizden Emin misiniz?");
-    QCOMPARE(script_->shown()[1].caption, QString(".:: ? ::."));
+    QVERIFY(fx.expectBox(firstQuestion, ".:: ? ::.", QMessageBox::Question));
+    QVERIFY(fx.expectBox("Bu Servisi " + d(today.addDays(1)) + " tarihine devretmek istediğinizden Emin misiniz?",
+                         ".:: ? ::.", QMessageBox::Question));
     QCOMPARE(listedAfter, 1);
-    QCOMPARE(script_->shown()[3].text, QString("Önceki Tarihlerden Tamamlanmamış Servis Kalmadı.."));
-    QCOMPARE(script_->shown()[3].icon, QMessageBox::Information);
+    QVERIFY(fx.expectBox("Önceki Tarihlerden Tamamlanmamış Servis Kalmadı..", ".:: ! ::.", QMessageBox::Information));
 
     // Sources: '6' with their dates. Copies: waiting on today and tomorrow.
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '6'").toInt(), 2);
-    QCOMPARE(db_->scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE DURUM = '6' AND CARI_KODU = 'A1'").toDateTime(),
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '6'").toInt(), 2);
+    QCOMPARE(fx.db().scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE DURUM = '6' AND CARI_KODU = 'A1'").toDateTime(),
              QDateTime(today, QTime(0, 0)));
-    QCOMPARE(db_->scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE DURUM = '6' AND CARI_KODU = 'B2'").toDateTime(),
+    QCOMPARE(fx.db().scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE DURUM = '6' AND CARI_KODU = 'B2'").toDateTime(),
              QDateTime(today.addDays(1), QTime(0, 0)));
     const QString copy = "FROM SERVIS WHERE TARIH = '" + d(today) + "'";
-    QCOMPARE(db_->scalar("SELECT COUNT(*) " + copy).toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT DURUM " + copy).toString(), QString("1"));
-    QCOMPARE(db_->scalar("SELECT CARI_ID || '|' || CARI_KODU || '|' || ADI || '|' || SOYADI || '|' || TELEFON || '|' "
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) " + copy).toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT DURUM " + copy).toString(), QString("1"));
+    QCOMPARE(fx.db()
+                 .scalar("SELECT CARI_ID || '|' || CARI_KODU || '|' || ADI || '|' || SOYADI || '|' || TELEFON || '|' "
                          "|| SERVIS_SAYSIS || '|' || SORUN || '|' || SAAT || '|' || SONUC || '|' || "
                          "SERVIS_ELAMANI " +
                          copy)
                  .toString(),
              QString("1|A1|AYŞE|ÇELİK|0312|4|YAZICI|10:00|YARIM|AHMET"));
-    QCOMPARE(db_->scalar("SELECT ADRES " + copy).toString(), QString("ADRES"));
-    QCOMPARE(db_->scalar("SELECT ACIKLAMA " + copy).toString(), QString("NOT"));
-    QVERIFY(db_->scalar("SELECT SON_TARIH " + copy).isNull());
-    QVERIFY(db_->scalar("SELECT SERVIS_EKLEYEN " + copy).isNull());
-    QVERIFY(db_->scalar("SELECT DEVIR_TARIHI " + copy).isNull());
-    QVERIFY(db_->scalar("SELECT KAYIT_ZAMANI " + copy).toDateTime() >= before);
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '" + d(today.addDays(1)) + "'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT ADRES " + copy).toString(), QString("ADRES"));
+    QCOMPARE(fx.db().scalar("SELECT ACIKLAMA " + copy).toString(), QString("NOT"));
+    QVERIFY(fx.db().scalar("SELECT SON_TARIH " + copy).isNull());
+    QVERIFY(fx.db().scalar("SELECT SERVIS_EKLEYEN " + copy).isNull());
+    QVERIFY(fx.db().scalar("SELECT DEVIR_TARIHI " + copy).isNull());
+    QVERIFY(fx.db().scalar("SELECT KAYIT_ZAMANI " + copy).toDateTime() >= before);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '" + d(today.addDays(1)) + "'").toInt(), 1);
     // The customer's statistics did not move; today's copy is in the list.
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4);
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'A1'").toInt(), 4);
     QCOMPARE(f->RxDBGrid1->model()->rowCount(), 1);
-    QCOMPARE(dm_->ServisTB->FieldByName("ADI")->AsString(), QString("AYŞE"));
-    QVERIFY(!dm_->ServisQR->Active());
+    QCOMPARE(fx.dm()->ServisTB->FieldByName("ADI")->AsString(), QString("AYŞE"));
+    QVERIFY(!fx.dm()->ServisQR->Active());
 }
 
 void TestServisForm::carryOverToChosenDateReturnsToList()
 {
     const QDate today = QDate::currentDate();
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + d(today.addDays(-3)) +
-               "', '1')"});
+    fx.db().exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '" + d(today.addDays(-3)) +
+                  "', '1')"});
     auto f = open();
-    QCOMPARE(script_->shown().size(), 1); // the quiet check asked; declined
+    // The quiet check asked; declined.
+    QVERIFY(fx.expectBox("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
+                         "Bu Servisleri Görmek ve Devretmek İstermisiniz ?",
+                         ".:: ! ::.", QMessageBox::Question));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     // "Kontrol": Yes; "Tarihe": the dialog proposes the day after the call;
     // step on to yesterday; Yes; the copy is waiting again, so the window stays.
-    script_->answer(QMessageBox::Yes);
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     int listedAfter = -1;
     QString proposed;
     WhenModal<TDevirForm>([&](TDevirForm* w) {
@@ -576,11 +567,16 @@ void TestServisForm::carryOverToChosenDateReturnsToList()
     f->KontrolBTN->click();
     QCOMPARE(proposed, d(today.addDays(-2)));
     QCOMPARE(listedAfter, 1);
-    QCOMPARE(script_->shown()[2].text,
-             "Bu Servisi " + d(today.addDays(-1)) + " tarihine devretmek istediğinizden Emin misiniz?");
-    QCOMPARE(
-        db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '1' AND TARIH = '" + d(today.addDays(-1)) + "'").toInt(),
-        1);
+    QVERIFY(fx.expectBox("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
+                         "Bu Servisleri Görmek ve Devretmek İstermisiniz ?",
+                         ".:: ! ::.", QMessageBox::Question));
+    QVERIFY(fx.expectBox("Bu Servisi " + d(today.addDays(-1)) + " tarihine devretmek istediğinizden Emin misiniz?",
+                         ".:: ? ::.", QMessageBox::Question));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db()
+                 .scalar("SELECT COUNT(*) FROM SERVIS WHERE DURUM = '1' AND TARIH = '" + d(today.addDays(-1)) + "'")
+                 .toInt(),
+             1);
 }
 
 void TestServisForm::dateDialogRefusals()
@@ -600,11 +596,10 @@ void TestServisForm::dateDialogRefusals()
     const QString result = AskCarryOverDate(QDate(2008, 3, 5), nullptr);
     QCOMPARE(proposed, QString("06.03.2008"));
     QVERIFY(result.isEmpty());
-    QCOMPARE(script_->shown().size(), 2);
-    QCOMPARE(script_->shown()[0].text, QString("Devir Tarihi Servis Tarihi ile aynı veya küçük olamaz.."));
-    QCOMPARE(script_->shown()[0].icon, QMessageBox::Warning);
-    QCOMPARE(script_->shown()[0].caption, QString(".:: ! ::."));
-    QCOMPARE(script_->shown()[1].text, QString("Tarih Geçersiz.."));
+    QVERIFY(fx.expectBox(QString("Devir Tarihi Servis Tarihi ile aynı veya küçük olamaz.."), QString(".:: ! ::."),
+                         QMessageBox::Warning));
+    QVERIFY(fx.expectBox("Tarih Geçersiz..", ".:: ! ::.", QMessageBox::Warning));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     // A later date is handed back.
     WhenModal<TDevirTarForm>([](TDevirTarForm* t) {
         t->IleriBtn->click();
@@ -625,26 +620,23 @@ void TestServisForm::popupRefusals()
 {
     QFETCH(QString, durum);
     QFETCH(QString, message);
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, TARIH, DURUM) VALUES ('A1', '05.03.2008', '" + durum + "')"});
+    fx.db().exec({"INSERT INTO SERVIS (CARI_KODU, TARIH, DURUM) VALUES ('A1', '05.03.2008', '" + durum + "')"});
     auto f = open();
     f->SetWorkDate(QDate(2008, 3, 5));
     f->YarinaDevretItemClick();
     f->TariheDevretItemClick();
-    QCOMPARE(script_->shown().size(), 2);
-    for (const auto& box : script_->shown()) {
-        QCOMPARE(box.text, message);
-        QCOMPARE(box.caption, QString(".:: ! ::."));
-        QCOMPARE(box.icon, QMessageBox::Information);
-    }
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT DURUM FROM SERVIS").toString(), durum);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(fx.expectBox(message, ".:: ! ::.", QMessageBox::Information));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT DURUM FROM SERVIS").toString(), durum);
 }
 
 void TestServisForm::popupCarriesOverAgain()
 {
-    db_->exec({"INSERT INTO CARI (CARI_KODU, ADI, SERVIS_SAYISI) VALUES ('C3', 'CEM', 7)",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
-               "VALUES ('C3', 'CEM', '05.03.2008', '6', '06.03.2008')"});
+    fx.db().exec({"INSERT INTO CARI (CARI_KODU, ADI, SERVIS_SAYISI) VALUES ('C3', 'CEM', 7)",
+                  "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
+                  "VALUES ('C3', 'CEM', '05.03.2008', '6', '06.03.2008')"});
     auto f = open();
     f->SetWorkDate(QDate(2008, 3, 5));
     // The information line of the pop-up names the carry-over date.
@@ -652,53 +644,55 @@ void TestServisForm::popupCarriesOverAgain()
     QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : 06.03.2008"));
     QVERIFY(!f->DevirBilgiItem->isEnabled());
     f->PopupMenu1->close();
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     WhenModal<TDevirTarForm>([](TDevirTarForm* t) {
         t->IleriBtn->click();
         t->TamamBtn->click();
     });
     f->TariheDevretItemClick();
-    QCOMPARE(script_->shown().last().text,
-             QString("Bu Servisi 07.03.2008 tarihine devretmek istediğinizden Emin misiniz?"));
-    QCOMPARE(db_->scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE TARIH = '05.03.2008'").toDateTime(),
+    QVERIFY(fx.expectBox("Bu Servisi 07.03.2008 tarihine devretmek istediğinizden Emin misiniz?", ".:: ? ::.",
+                         QMessageBox::Question));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.db().scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE TARIH = '05.03.2008'").toDateTime(),
              QDateTime(QDate(2008, 3, 7), QTime(0, 0)));
-    QCOMPARE(db_->scalar("SELECT DURUM FROM SERVIS WHERE TARIH = '05.03.2008'").toString(), QString("6"));
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '07.03.2008' AND DURUM = '1'").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'C3'").toInt(), 7);
+    QCOMPARE(fx.db().scalar("SELECT DURUM FROM SERVIS WHERE TARIH = '05.03.2008'").toString(), QString("6"));
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '07.03.2008' AND DURUM = '1'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_SAYISI FROM CARI WHERE CARI_KODU = 'C3'").toInt(), 7);
     QCOMPARE(f->RxDBGrid1->model()->rowCount(), 1);
     // Next day from the list.
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     f->YarinaDevretItemClick();
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '06.03.2008' AND DURUM = '1'").toInt(), 1);
-    QCOMPARE(db_->scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE TARIH = '05.03.2008'").toDateTime(),
+    QVERIFY(fx.expectBox("Bu Servisi 06.03.2008 tarihine devretmek istediğinizden Emin misiniz?", ".:: ? ::.",
+                         QMessageBox::Question));
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS WHERE TARIH = '06.03.2008' AND DURUM = '1'").toInt(), 1);
+    QCOMPARE(fx.db().scalar("SELECT DEVIR_TARIHI FROM SERVIS WHERE TARIH = '05.03.2008'").toDateTime(),
              QDateTime(QDate(2008, 3, 6), QTime(0, 0)));
     // No: nothing is written.
-    script_->answer(QMessageBox::No);
+    fx.answer(QMessageBox::No);
     f->YarinaDevretItemClick();
-    QCOMPARE(db_->scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 3);
+    QVERIFY(fx.expectBox("Bu Servisi 06.03.2008 tarihine devretmek istediğinizden Emin misiniz?", ".:: ? ::.",
+                         QMessageBox::Question));
+    QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 3);
 }
 
 void TestServisForm::quietCheckAndKontrol()
 {
     auto f = open();
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(QuietCheck.isEmpty());
     f->KontrolBTN->click();
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text, QString("Tamamlanmamış Servis Bulunamadı.."));
-    QCOMPARE(script_->shown()[0].caption, QString(".:: ! ::."));
-    QCOMPARE(script_->shown()[0].icon, QMessageBox::Information);
-    QVERIFY(!dm_->ServisQR->Active());
+    QVERIFY(fx.expectBox(QString("Tamamlanmamış Servis Bulunamadı.."), QString(".:: ! ::."), QMessageBox::Information));
+    QVERIFY(!fx.dm()->ServisQR->Active());
     // An incomplete date runs no statement.
-    const QString sql = dm_->ServisQR->SQL();
+    const QString sql = fx.dm()->ServisQR->SQL();
     f->DateEdit1->Edit->setFocus();
     f->DateEdit1->Edit->selectAll();
     PressKey(Qt::Key_Delete);
     TypeText("1203");
     f->KontrolBTN->click();
-    QCOMPARE(script_->shown().size(), 2);
-    QCOMPARE(script_->shown()[1].text, QString("Girilen Tarih Geçersiz..."));
-    QCOMPARE(dm_->ServisQR->SQL(), sql);
+    QVERIFY(fx.expectBox("Girilen Tarih Geçersiz...", ".::!::.", QMessageBox::Warning));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->ServisQR->SQL(), sql);
 }
 
 QTEST_MAIN(TestServisForm)
@@ -709,39 +703,44 @@ QTEST_MAIN(TestServisForm)
 // values; F2 again writes this one's over them, knowingly.
 void TestServisForm::changeElsewhereWhileEditingIsNotLost()
 {
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, SAAT) VALUES ('A1', 'AYŞE', '" +
-               d(QDate::currentDate()) + "', '1', '10:00')"});
-    const QString id = db_->scalar("SELECT OTOMATIK FROM SERVIS").toString();
+    fx.db().exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, SAAT) VALUES ('A1', 'AYŞE', '" +
+                  d(QDate::currentDate()) + "', '1', '10:00')"});
+    const QString id = fx.db().scalar("SELECT OTOMATIK FROM SERVIS").toString();
     auto f = open();
-    QCOMPARE(dm_->ServisTB->RecordCount(), 1);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 1);
     f->SaatEdit->setFocus();
     f->SaatEdit->selectAll();
     TypeText("11:30");
-    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Edit);
     QString out;
-    QVERIFY2(Peer::run({"edit", db_->path(), "ServisTB", id, "SAAT", "09:15"}, &out), qPrintable(out));
-    script_->clear();
+    QVERIFY2(Peer::run({"edit", fx.db().path(), "ServisTB", id, "SAAT", "09:15"}, &out), qPrintable(out));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     PressKey(Qt::Key_F2);
-    QCOMPARE(script_->shown().size(), 1);
-    QVERIFY2(script_->shown()[0].text.startsWith("Bu kayıt siz düzenlerken başka bir bilgisayarda değiştirildi"),
-             qPrintable(script_->shown()[0].text));
-    QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("09:15"));
-    QCOMPARE(dm_->ServisTB->State(), DSState::Edit);
+    QCOMPARE(fx.uncheckedBoxes(), 1);
+    const Msg::Shown conflict = fx.boxes().shown().constLast();
+    QVERIFY2(conflict.text.startsWith("Bu kayıt siz düzenlerken başka bir bilgisayarda değiştirildi"),
+             qPrintable(conflict.text));
+    QVERIFY(fx.expectBox(conflict.text, "Bemara Teknik Servis Takibi", QMessageBox::Critical));
+    QCOMPARE(fx.db().scalar("SELECT SAAT FROM SERVIS").toString(), QString("09:15"));
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Edit);
     QCOMPARE(f->SaatEdit->text(), QString("11:30"));
 
-    script_->answer(QMessageBox::Yes);
+    fx.answer(QMessageBox::Yes);
     PressKey(Qt::Key_F6);
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
     QCOMPARE(f->SaatEdit->text(), QString("09:15"));
 
     f->SaatEdit->setFocus();
     f->SaatEdit->selectAll();
     TypeText("11:30");
-    QVERIFY2(Peer::run({"edit", db_->path(), "ServisTB", id, "SAAT", "08:00"}, &out), qPrintable(out));
+    QVERIFY2(Peer::run({"edit", fx.db().path(), "ServisTB", id, "SAAT", "08:00"}, &out), qPrintable(out));
     PressKey(Qt::Key_F2);
-    QCOMPARE(script_->shown().size(), 3);
+    QVERIFY(fx.expectBox("Yapılan Değişiklikleri İptal Etmek İstediğinizden Emin misiniz ?", ".::?::.",
+                         QMessageBox::Question));
+    QVERIFY(fx.expectBox(conflict.text, "Bemara Teknik Servis Takibi", QMessageBox::Critical));
+    // The second F2 saves knowingly, without a word.
     PressKey(Qt::Key_F2);
-    QCOMPARE(script_->shown().size(), 3);
-    QCOMPARE(dm_->ServisTB->State(), DSState::Browse);
-    QCOMPARE(db_->scalar("SELECT SAAT FROM SERVIS").toString(), QString("11:30"));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
+    QCOMPARE(fx.dm()->ServisTB->State(), DSState::Browse);
+    QCOMPARE(fx.db().scalar("SELECT SAAT FROM SERVIS").toString(), QString("11:30"));
 }
