@@ -11,10 +11,10 @@
 #include "common/ui/placement.h"
 #include "common/ui/widgetutils.h"
 #include "data/dm.h"
+#include "fixture.h"
 #include "servicecalls/calllist.h"
 #include "servicecalls/servisform.h"
 #include "sheetcheck.h"
-#include "testdb.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -64,11 +64,8 @@ private slots:
 private:
     std::unique_ptr<TServisForm> open();
 
-    QTemporaryDir settings_;
     QTemporaryDir files_;
-    std::unique_ptr<TestDb> db_;
-    std::unique_ptr<TDM> dm_;
-    std::unique_ptr<Msg::Script> script_;
+    Fixture fx;
     QString chosenFile_;
     QStringList opened_;
     QStringList asked_;
@@ -77,7 +74,6 @@ private:
 void TestServisList::initTestCase()
 {
     PrepareTestEnvironment();
-    SetSettingsDir(settings_.path());
     TServisForm::AskSaveFile = [this](QWidget*, const QString& title, const QString& filter, const QString& suffix) {
         asked_ << title + "|" + filter + "|" + suffix;
         return chosenFile_;
@@ -87,15 +83,12 @@ void TestServisList::initTestCase()
 
 void TestServisList::init()
 {
-    db_ = std::make_unique<TestDb>();
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, SORUN, SAAT, SERVIS_ELAMANI, SONUC, ADRES, "
-               "TARIH, KAYIT_ZAMANI, DURUM) VALUES ('A1', 'AYŞE', 'ÇELİK', '0312 111', 'YAZICI', '10:00', "
-               "'AHMET , ZEYNEP', 'TONER <DEĞİŞTİ> & \"TEST\"', 'ATATÜRK BLV.', '05.03.2008', '04.03.2008 09:15', '3')",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '05.03.2008', '1')",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
-               "VALUES ('C3', 'CEM', '05.03.2008', '6', '07.03.2008')"});
-    dm_ = db_->connect();
-    script_ = std::make_unique<Msg::Script>();
+    fx.setUp({"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, SORUN, SAAT, SERVIS_ELAMANI, SONUC, ADRES, "
+              "TARIH, KAYIT_ZAMANI, DURUM) VALUES ('A1', 'AYŞE', 'ÇELİK', '0312 111', 'YAZICI', '10:00', "
+              "'AHMET , ZEYNEP', 'TONER <DEĞİŞTİ> & \"TEST\"', 'ATATÜRK BLV.', '05.03.2008', '04.03.2008 09:15', '3')",
+              "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '05.03.2008', '1')",
+              "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
+              "VALUES ('C3', 'CEM', '05.03.2008', '6', '07.03.2008')"});
     chosenFile_.clear();
     opened_.clear();
     asked_.clear();
@@ -104,9 +97,7 @@ void TestServisList::init()
 
 void TestServisList::cleanup()
 {
-    script_.reset();
-    dm_.reset();
-    db_.reset();
+    fx.tearDown();
 }
 
 std::unique_ptr<TServisForm> TestServisList::open()
@@ -115,8 +106,12 @@ std::unique_ptr<TServisForm> TestServisList::open()
     f->show();
     [&] { QVERIFY(QTest::qWaitForWindowExposed(f.get())); }();
     QTest::qWait(20);
-    // (The quiet check on showing asked about the waiting call; declined.)
-    script_->clear();
+    // The quiet check on showing asked about the waiting call; declined.
+    [&] {
+        QVERIFY(fx.expectBox("Önceki Günlerden Tamamlanmamış Servisler Bulundu..\n"
+                             "Bu Servisleri Görmek ve Devretmek İstermisiniz ?",
+                             ".:: ! ::.", QMessageBox::Question));
+    }();
     f->SetWorkDate(QDate(2008, 3, 5));
     return f;
 }
@@ -171,19 +166,19 @@ void TestServisList::listShowsColoursAndLegend()
     QCOMPARE(titles, QStringList({"ADI", "SOYADI", "TELEFON", "SORUN", "SERVİS ELAMANI", "SONUÇ"}));
     // Every cell of a row takes its state colour; the current row's text is red
     // (white for a waiting call).
-    dm_->ServisTB->First();
+    fx.dm()->ServisTB->First();
     for (int c = 0; c < m->columnCount(); ++c) {
         QCOMPARE(m->index(0, c).data(Qt::BackgroundRole).value<QColor>(), stateBackground("3"));
         QCOMPARE(m->index(0, c).data(Qt::ForegroundRole).value<QColor>(), stateColour(codes::SelectedCallText("3")));
         QCOMPARE(m->index(2, c).data(Qt::BackgroundRole).value<QColor>(), stateBackground("6"));
         QVERIFY(!m->index(2, c).data(Qt::ForegroundRole).isValid());
     }
-    dm_->ServisTB->Next();
+    fx.dm()->ServisTB->Next();
     QVERIFY(!m->index(1, 0).data(Qt::BackgroundRole).isValid());
     QCOMPARE(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), stateColour(codes::SelectedCallText("1")));
     QVERIFY(!m->index(0, 0).data(Qt::ForegroundRole).isValid());
     // What the list draws: the selected row keeps its state colour.
-    dm_->ServisTB->First();
+    fx.dm()->ServisTB->First();
     const QImage shot = f->RxDBGrid1->viewport()->grab().toImage();
     const QRect cell = f->RxDBGrid1->visualRect(m->index(0, 1));
     QCOMPARE(shot.pixelColor(cell.left() + 2, cell.center().y()), stateBackground("3"));
@@ -210,7 +205,7 @@ void TestServisList::currentRowMarked()
     QVERIFY(g->verticalHeader()->isVisible());
     QVERIFY(g->verticalHeader()->width() > 0);
     for (int row : {0, 1, 2}) {
-        dm_->ServisTB->SetRecNo(row + 1);
+        fx.dm()->ServisTB->SetRecNo(row + 1);
         QTest::qWait(10);
         for (int r = 0; r < m->rowCount(); ++r)
             QCOMPARE(m->headerData(r, Qt::Vertical).toString(), r == row ? QString("\u25B6") : QString());
@@ -297,7 +292,7 @@ void TestServisList::informationLine()
     // A right click on the carried call, then on one never carried.
     f->ShowPopupMenu(f->RxDBGrid1->visualRect(m->index(2, 0)).center());
     QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : 07.03.2008"));
-    QCOMPARE(dm_->ServisTB->RecNo(), 3);
+    QCOMPARE(fx.dm()->ServisTB->RecNo(), 3);
     f->PopupMenu1->close();
     f->ShowPopupMenu(f->RxDBGrid1->visualRect(m->index(0, 0)).center());
     QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : "));
@@ -314,7 +309,7 @@ void TestServisList::htmlExportOfADay()
     chosenFile_ = files_.filePath("gun.html");
     f->HtmlExportClick();
     QCOMPARE(asked_, QStringList({"Html Olarak Kaydet|Html Dosyalar (*.html)|html"}));
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QFile file(chosenFile_);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
@@ -327,7 +322,7 @@ void TestServisList::htmlExportOfADay()
 
     // A day without calls still shows its date under the title.
     f->SetWorkDate(QDate(2008, 3, 6));
-    QCOMPARE(dm_->ServisTB->RecordCount(), 0);
+    QCOMPARE(fx.dm()->ServisTB->RecordCount(), 0);
     f->HtmlExportClick();
     QFile empty(chosenFile_);
     QVERIFY(empty.open(QIODevice::ReadOnly));
@@ -405,11 +400,9 @@ void TestServisList::missingLayout()
     }
     // The exports ask for the file first, then miss the layout.
     QCOMPARE(asked_.size(), command >= 2 ? 1 : 0);
-    QCOMPARE(script_->shown().size(), 1);
-    QCOMPARE(script_->shown()[0].text,
-             "Rapor Dosyası Bulunamıyor..\n" + QDir::toNativeSeparators(files_.filePath("bos/SRapor.frf")));
-    QCOMPARE(script_->shown()[0].caption, QString(".:: ! ::."));
-    QCOMPARE(script_->shown()[0].icon, QMessageBox::Warning);
+    QVERIFY(fx.expectBox("Rapor Dosyası Bulunamıyor..\n" + QDir::toNativeSeparators(files_.filePath("bos/SRapor.frf")),
+                         QString(".:: ! ::."), QMessageBox::Warning));
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(!QFileInfo::exists(chosenFile_));
     QVERIFY(opened_.isEmpty());
 }
@@ -422,7 +415,7 @@ void TestServisList::cancelledDialogWritesNothing()
     f->HtmlExportClick();
     f->ExcelExportClick();
     QCOMPARE(asked_.size(), 2);
-    QVERIFY(script_->shown().isEmpty());
+    QCOMPARE(fx.uncheckedBoxes(), 0);
     QVERIFY(opened_.isEmpty());
 }
 
@@ -438,9 +431,9 @@ void TestServisList::callListRows()
     // The calls through the cursorless reader with the state's caption and
     // colour and the date in words; the cursor stays where it was.
     QFETCH(QString, durum);
-    db_->exec(
+    fx.db().exec(
         {"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('D1', 'DURUM', '05.03.2024', '" + durum + "')"});
-    TIBTable* t = dm_->ServisTB;
+    TIBTable* t = fx.dm()->ServisTB;
     t->Filter = "TARIH='05.03.2024'";
     t->Filtered = true;
     t->Open();
@@ -459,12 +452,13 @@ void TestServisList::callListRows()
 
 void TestServisList::callListLayout()
 {
-    db_->exec({"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, SERVIS_ELAMANI, SONUC) "
-               "VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', 'YAZICI', 'AHMET , MEHMET', "
-               "'Toner değişti')",
-               "INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
-               "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')"});
-    TIBTable* t = dm_->ServisTB;
+    fx.db().exec(
+        {"INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, TARIH, SAAT, DURUM, SORUN, SERVIS_ELAMANI, SONUC) "
+         "VALUES ('C1', 'ŞÜKRÜ', 'IŞIK', '0532', '05.03.2024', '10:30', '3', 'YAZICI', 'AHMET , MEHMET', "
+         "'Toner değişti')",
+         "INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TARIH, SAAT, DURUM, SORUN) "
+         "VALUES ('C2', 'AYŞE', 'ÖZ', '05.03.2024', '11:00', '2', 'AĞ')"});
+    TIBTable* t = fx.dm()->ServisTB;
     t->Filter = "TARIH='05.03.2024'";
     t->Filtered = true;
     t->Open();
@@ -499,8 +493,8 @@ void TestServisList::staffDetailLayout()
                                "VALUES ('C%1', 'MÜŞTERİ %1', 'ÇAĞLAR', '05.03.2024', '%2', 'EKRAN', 'AHMET')")
                            .arg(i)
                            .arg(1 + i % 5));
-    db_->exec(inserts);
-    TIBQuery* q = dm_->ServisQR;
+    fx.db().exec(inserts);
+    TIBQuery* q = fx.dm()->ServisQR;
     q->SetSQL("SELECT * FROM SERVIS WHERE SERVIS_ELAMANI LIKE '%AHMET%' AND TARIH='05.03.2024' ORDER BY OTOMATIK");
     q->Open();
     TReport r;
