@@ -18,6 +18,7 @@
 #include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
+#include "masterdata/shopdetails.h"
 #include "modal.h"
 #include "pdftext.h"
 #include "reports/encoksorunform.h"
@@ -37,8 +38,9 @@ namespace {
 QString call(const QString& code, const QString& name, const QString& durum, const QString& staff, const QString& sorun,
              const QString& date)
 {
-    return QStringLiteral("INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, DURUM, SERVIS_ELAMANI, SORUN, SONUC, "
-                          "TARIH, KAYIT_ZAMANI) VALUES (%1, %2, 'SOYAD', '0312', %3, %4, %5, %6, '%7', '%7 09:30')")
+    return QStringLiteral(
+               "INSERT INTO SERVIS (CARI_KODU, ADI, SOYADI, TELEFON, DURUM, SERVIS_ELAMANI, SORUN, SONUC, "
+               "TARIH, KAYIT_ZAMANI) VALUES (%1, %2, 'SOYAD', '0312 418 27 65', %3, %4, %5, %6, '%7', '%7 09:30')")
         .arg(QuotedStr(code), QuotedStr(name), QuotedStr(durum), QuotedStr(staff), QuotedStr(sorun),
              QuotedStr("SONUÇ " + name), date);
 }
@@ -123,6 +125,7 @@ private slots:
     void personnelDetailNeedsAChoice_data();
     void personnelDetailNeedsAChoice();
     void printBeforeReportDoesNothing();
+    void printedReportHoldsTheChoice_data();
     void printedReportHoldsTheChoice();
     void customerSummary();
     void customerDetailThroughSearch();
@@ -320,8 +323,21 @@ void TestStatForms::printBeforeReportDoesNothing()
     QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
+void TestStatForms::printedReportHoldsTheChoice_data()
+{
+    QTest::addColumn<bool>("shopKept");
+    QTest::newRow("shop's details kept") << true;
+    QTest::newRow("no details kept") << false;
+}
+
 void TestStatForms::printedReportHoldsTheChoice()
 {
+    QFETCH(bool, shopKept);
+    if (shopKept)
+        WriteShopDetails({"Teknik Dünya Bilgisayar", "Bağdat Cad. 1, Kadıköy", "0216 555 44 33", "Üsküdar",
+                          "9876543210", QByteArray()});
+    UseShopDetailsInReports();
+    auto forget = qScopeGuard([] { ReportCommonValues = nullptr; });
     TPerRapForm f;
     ShowActive(f);
     f.DetayLink->click();
@@ -344,6 +360,18 @@ void TestStatForms::printedReportHoldsTheChoice()
                              "03.03.2024", "AHMET", "İptal", "Tamam", "Tamamlanan Servis Sayısı"})
         QVERIFY2(page.contains(QString::fromUtf8(text)), text);
     QVERIFY(!page.contains("ZEYNEP"));
+    // The telephone on one line, not broken in its column.
+    QCOMPARE(page.count("0312 418 27 65"), 2);
+    // The shop's details head the page when they are kept; without them the
+    // page starts with its title.
+    const QStringList shopLines = {"Teknik Dünya Bilgisayar", "Tel: 0216 555 44 33", "Bağdat Cad. 1, Kadıköy",
+                                   "Üsküdar V.D. / 9876543210"};
+    for (const QString& text : shopLines)
+        QVERIFY2(page.contains(text) == shopKept, qPrintable(text));
+    if (shopKept)
+        QVERIFY(page.indexOf("Teknik Dünya Bilgisayar") < page.indexOf("PERSONEL SERVİS DETAYLARI"));
+    else
+        QVERIFY(page.trimmed().startsWith("PERSONEL SERVİS DETAYLARI"));
     QCOMPARE(f.ReportVariable("tamser").toString(), QString("1"));
     QCOMPARE(f.ReportVariable("IPTSER").toString(), QString("1"));
     QCOMPARE(f.ReportVariable("OLMSER").toString(), QString("0"));
