@@ -4,6 +4,7 @@
 #include "data/dm.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -74,8 +75,10 @@ TElemanSecForm::TElemanSecForm(QWidget* parent) : QDialog(parent, Qt::Dialog | Q
     connect(KapatBtn, &QToolButton::clicked, this, &QDialog::reject);
     connect(VazgecBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(TamamBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { TamamBtnClick(); }); });
-    // Space ticks the current line; Enter confirms.
-    connect(CheckList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    // Space ticks the current line (and a double click the line clicked);
+    // Enter confirms, as "Tamam".
+    CheckList->installEventFilter(this);
+    connect(CheckList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
     });
     resize(340, 380);
@@ -121,6 +124,19 @@ void TElemanSecForm::TamamBtnClick()
     }
     t->FieldByName(QStringLiteral("SERVIS_ELAMANI"))->SetAsString(text.left(152));
     accept();
+}
+
+bool TElemanSecForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == CheckList && e->type() == QEvent::KeyPress) {
+        const auto* ke = static_cast<QKeyEvent*>(e);
+        const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            Msg::Guard([this] { TamamBtnClick(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 void TElemanSecForm::paintEvent(QPaintEvent* e)

@@ -166,6 +166,7 @@ TServisForm::TServisForm(QWidget* parent)
     SaatEdit->setMaximumWidth(80);
     ElemanEdit = fb.Edit(QStringLiteral("ElemanEdit"), QStringLiteral("SERVIS_ELAMANI"), 152);
     ElemanEdit->setReadOnly(true);
+    ElemanEdit->setToolTip(QStringLiteral("Boşluk - Servis Elemanlarını Seç"));
     ElemanSecBtn = fb.SmallButton(QStringLiteral("ElemanSecBtn"), QStringLiteral("..."),
                                   QStringLiteral("Servis Elemanlarını Seç"));
     ElemanTanimBtn = fb.SmallButton(QStringLiteral("ElemanTanimBtn"), QStringLiteral("+"),
@@ -601,6 +602,21 @@ void TServisForm::ElemanTanimBtnClick()
         f.exec();
     }
     DM->ElamanTB->Open();
+}
+
+bool TServisForm::HandleKey(QWidget* receiver, QKeyEvent* e)
+{
+    // The staff field is only filled through the staff selection: Space or
+    // Alt+Down on it opens the selection, as its "..." button does.
+    if (e->type() == QEvent::KeyPress && receiver == ElemanEdit) {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if ((e->key() == Qt::Key_Space && mods == Qt::NoModifier) ||
+            (e->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+            Msg::Guard([this] { ElemanSecBtnClick(); });
+            return true;
+        }
+    }
+    return TRecordForm::HandleKey(receiver, e);
 }
 
 void TServisForm::ElemanSecBtnClick()

@@ -119,6 +119,7 @@ protected:
     void BeforeOpen() override;
     void AfterOpen() override;
     void FormClose() override;
+    bool HandleKey(QWidget* receiver, QKeyEvent* e) override;
 
 private:
     void ShowCounter();

@@ -60,6 +60,8 @@ private slots:
     void closeQuestion();
     void twoWorkstationsRaiseCountByTwo();
     void staffSelection();
+    void staffSelectionByKeys_data();
+    void staffSelectionByKeys();
     void staffSelectionCutAndEmptyDay();
     void carryOverFromWindow();
     void carryOverToChosenDateReturnsToList();
@@ -441,6 +443,44 @@ void TestServisForm::staffSelection()
     });
     f->ElemanSecBtn->click();
     QCOMPARE(ticked, QStringList({"AHMET", "AHMET YILMAZ"}));
+}
+
+void TestServisForm::staffSelectionByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+}
+
+void TestServisForm::staffSelectionByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto f = open();
+    enterCall("a1");
+    // The staff field is reached by Tab from the visiting time.
+    f->SaatEdit->setFocus();
+    PressKey(Qt::Key_Tab);
+    QCOMPARE(Focused(), f->ElemanEdit);
+    bool shown = false;
+    WhenModal<TElemanSecForm>([&](TElemanSecForm* s) {
+        shown = true;
+        QCOMPARE(Focused(), s->CheckList);
+        PressKey(Qt::Key_Space); // the first line
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Down);
+        PressKey(Qt::Key_Space); // the third line
+        QCOMPARE(s->Ticked(), QStringList({"AHMET", "ZEYNEP"}));
+        PressKey(Qt::Key_Return); // confirms, ticking nothing more
+        if (s->isVisible())
+            s->reject(); // Enter did not confirm: the checks below fail
+    });
+    PressKey(key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(shown);
+    QCOMPARE(f->ElemanEdit->text(), QString("AHMET , ZEYNEP"));
+    PressKey(Qt::Key_F2);
+    QCOMPARE(fx.db().scalar("SELECT SERVIS_ELAMANI FROM SERVIS").toString(), QString("AHMET , ZEYNEP"));
 }
 
 void TestServisForm::staffSelectionCutAndEmptyDay()
