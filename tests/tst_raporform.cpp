@@ -203,6 +203,17 @@ void TestRaporForm::firstOpening()
     for (int c = 0; c < 18; ++c)
         QVERIFY(g->FooterText(c).isEmpty());
     QVERIFY(g->GroupBox()->isVisible());
+    // Every title is written whole beside its filter button, also while its
+    // column is sorted (and the arrow takes room).
+    auto* header = static_cast<GridHeader*>(g->Header());
+    QFont bold = header->font();
+    bold.setBold(true);
+    for (int c = 0; c < 18; ++c) {
+        g->SortBy(c);
+        QVERIFY2(QFontMetrics(bold).horizontalAdvance(g->Columns()[c].title) <= header->TitleTextRect(c).width(),
+                 qPrintable(g->Columns()[c].title));
+    }
+    g->SortBy(g->ColumnIndex("DURUMU"));
     // Coded columns as the grid's captions, memos on one line.
     const int formNo = g->ColumnIndex("FORM_NO");
     for (const auto& l : g->Arranger().Lines())

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -182,6 +184,7 @@ private slots:
     void titleClicksSortAndReverse();
     void groupsByStoredValueWithCaptions();
     void nestedGroupsCollapseByKeys();
+    void groupCaptionsStayWhenScrolledSideways();
     void filters_data();
     void filters();
     void filterMatchingNothing();
@@ -668,6 +671,32 @@ void TestReportGrid::dropsOnGroupBoxAndTitles()
     QCOMPARE(grid_->GroupColumns(), QList<int>{kSonuc});
 }
 
+// What the screen holds after the columns are scrolled sideways is what a
+// whole repaint draws: the group captions stand at the left edge, not moved
+// out of sight with the pixels of the columns.
+void TestReportGrid::groupCaptionsStayWhenScrolledSideways()
+{
+    grid_->resize(420, 300);
+    grid_->GroupBy(kSonuc);
+    ShowActive(*grid_);
+    QTreeView* view = grid_->View();
+    QWidget* vp = view->viewport();
+    auto onScreen = [&] {
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QRect r(vp->mapTo(grid_.get(), QPoint(0, 0)), vp->size());
+        return grid_->screen()->grabWindow(grid_->winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+    };
+    QScrollBar* bar = view->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 100);
+    for (int to : {bar->maximum() / 2, bar->maximum(), 0}) {
+        bar->setValue(to);
+        const QImage scrolled = onScreen();
+        vp->repaint();
+        QCOMPARE(scrolled, onScreen());
+    }
+}
+
 void TestReportGrid::columnChooser()
 {
     ShowActive(*grid_);
@@ -683,9 +712,10 @@ void TestReportGrid::columnChooser()
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QString("Not"));
     QCOMPARE(list->item(1)->text(), QString("Tarih"));
-    // Enter shows the current one again, where it stood.
-    list->setCurrentRow(1);
-    QTest::keyClick(list, Qt::Key_Return);
+    // The list has the keys: Enter shows the current one again, where it stood.
+    QTRY_COMPARE(QApplication::focusWidget(), list);
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Return);
     QVERIFY(grid_->ColumnVisible(kTarih));
     QCOMPARE(grid_->VisibleColumns().indexOf(kTarih), 2);
     QCOMPARE(list->count(), 1);

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -267,10 +268,11 @@ void TReportGrid::SetColumns(const QList<ReportColumn>& columns)
     model_->Reset();
     hiddenWidths_.clear();
     for (int c = 0; c < columns.size(); ++c) {
-        header_->resizeSection(c, columns[c].width);
+        const int width = std::max(columns[c].width, TitleWidth(c));
+        header_->resizeSection(c, width);
         header_->setSectionHidden(c, !columns[c].visible);
         if (!columns[c].visible)
-            hiddenWidths_.insert(c, columns[c].width);
+            hiddenWidths_.insert(c, width);
     }
     Rearrange();
 }
@@ -690,15 +692,26 @@ void TReportGrid::SetColumnAlignment(int column, Qt::Alignment alignment)
     Refresh();
 }
 
+int TReportGrid::TitleWidth(int column) const
+{
+    if (column < 0 || column >= ColumnCount())
+        return 0;
+    QFont bold = header_->font();
+    bold.setBold(true);
+    // The text's margins (4 + 4), the sort arrow (11), the filter button
+    // with its margins (20), and room to centre.
+    const int arrow = features_ & (Sorting | Grouping) ? 11 : 0;
+    const int filter = features_ & Filtering ? 20 : 0;
+    return QFontMetrics(bold).horizontalAdvance(arranger_.Columns()[column].title) + 8 + arrow + filter + 5;
+}
+
 void TReportGrid::FitColumn(int column)
 {
     if (column < 0 || column >= ColumnCount())
         return;
     const ReportColumn& c = arranger_.Columns()[column];
     const QFontMetrics fm(view_->font());
-    QFont bold = header_->font();
-    bold.setBold(true);
-    int width = QFontMetrics(bold).horizontalAdvance(c.title) + 44;
+    int width = TitleWidth(column);
     if (c.kind == GridKind::Progress || c.kind == GridKind::Rating) {
         width = std::max(width, c.width);
     } else {
@@ -912,6 +925,8 @@ void TReportGrid::ShowColumnChooser()
     chooser_->show();
     chooser_->raise();
     chooser_->activateWindow();
+    // Enter shows the chosen column: the list takes the keys.
+    chooser_->List()->setFocus();
 }
 
 // ------------------------------------------------------------------ export
@@ -1258,6 +1273,15 @@ void GridView::paintEvent(QPaintEvent* e)
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(viewport()->rect(), Qt::AlignCenter, QStringLiteral("Süzmeye uyan kayıt yok"));
     }
+}
+
+void GridView::scrollContentsBy(int dx, int dy)
+{
+    QTreeView::scrollContentsBy(dx, dy);
+    // Group captions stand still while the columns move sideways: the pixels
+    // moved along with the columns would carry them out of sight.
+    if (dx != 0 && !grid_->Arranger().Groups().empty())
+        viewport()->update();
 }
 
 void GridView::MoveColumnCursor(int step)

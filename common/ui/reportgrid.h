@@ -145,6 +145,9 @@ public:
     QList<int> VisibleColumns() const;
     void SetColumnWidth(int column, int width);
     int ColumnWidth(int column) const;
+    // The least width that shows a column's title whole beside its sort
+    // arrow and filter button; columns start at least this wide.
+    int TitleWidth(int column) const;
     void SetColumnAlignment(int column, Qt::Alignment alignment);
     void FitColumn(int column);
     void FitAllColumns();

@@ -77,12 +77,14 @@ bool SortOf(const TReportGrid* grid, int column, bool* descending)
 {
     for (const auto& g : grid->Arranger().Grouping())
         if (g.column == column) {
-            *descending = g.descending;
+            if (descending)
+                *descending = g.descending;
             return true;
         }
     for (const auto& k : grid->Arranger().Sort())
         if (k.column == column) {
-            *descending = k.descending;
+            if (descending)
+                *descending = k.descending;
             return true;
         }
     return false;
@@ -206,6 +208,18 @@ QRect GridHeader::FilterButtonRect(int logical) const
     return QRect(x + w - bw - 3, 3, bw, height() - 6);
 }
 
+QRect GridHeader::TitleTextRect(int logical) const
+{
+    if (logical < 0 || isSectionHidden(logical))
+        return QRect();
+    const int left = sectionViewportPosition(logical);
+    const QRect filter = FilterButtonRect(logical);
+    int right = filter.isValid() ? filter.left() - 1 : left + sectionSize(logical) - 4;
+    if (SortOf(grid_, logical, nullptr))
+        right -= 11;
+    return QRect(left + 4, 0, std::max(0, right - left - 4), height());
+}
+
 int GridHeader::InsertPositionAt(int x) const
 {
     for (int v = 0; v < count(); ++v) {
@@ -227,14 +241,12 @@ void GridHeader::paintSection(QPainter* p, const QRect& rect, int logical) const
     PaintTitleCell(p, rect);
     const ReportColumn& c = grid_->Columns()[logical];
     const QRect filter = FilterButtonRect(logical);
-    int right = filter.isValid() ? filter.left() - 1 : rect.right() - 3;
     bool descending = false;
     if (SortOf(grid_, logical, &descending)) {
-        const QRect arrow(right - 10, rect.top(), 10, rect.height());
-        PaintSortArrow(p, arrow, descending, kHeaderText);
-        right = arrow.left() - 1;
+        const int right = filter.isValid() ? filter.left() - 1 : rect.right() - 3;
+        PaintSortArrow(p, QRect(right - 10, rect.top(), 10, rect.height()), descending, kHeaderText);
     }
-    const QRect textRect(rect.left() + 4, rect.top(), std::max(0, right - rect.left() - 4), rect.height());
+    const QRect textRect = TitleTextRect(logical).translated(0, rect.top());
     QFont f = font();
     f.setBold(true);
     p->setFont(f);

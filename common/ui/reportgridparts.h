@@ -80,6 +80,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     void MoveColumnCursor(int step);
@@ -94,6 +95,9 @@ public:
     explicit GridHeader(TReportGrid* grid);
     // The filter button of a section (viewport coordinates).
     QRect FilterButtonRect(int logical) const;
+    // Where a section's title is written, beside its sort arrow and filter
+    // button (viewport coordinates, the header's height).
+    QRect TitleTextRect(int logical) const;
     // The place a drop at x inserts before (0 .. count).
     int InsertPositionAt(int x) const;
 
