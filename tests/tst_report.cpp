@@ -15,6 +15,7 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -770,6 +771,60 @@ private slots:
         QCOMPARE(PdfPageTexts(path(QStringLiteral("o.pdf"))).size(), 3);
         form.KapatBtn->click();
         QVERIFY(!form.isVisible());
+    }
+
+    // The find box takes what every input takes: control characters are
+    // dropped, a character the database cannot hold (so never in a report)
+    // is refused with a warning naming it; what is shown is what is sought.
+    void previewFindBoxGuarded_data()
+    {
+        QTest::addColumn<bool>("paste"); // false: typed as one key
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("named"); // as the warning names it; empty: none
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("emoji typed") << false << emoji << "Say"
+                                     << "\"" + emoji + "\" (U+1F600)";
+        QTest::newRow("Cyrillic pasted with text")
+            << true << QString::fromUtf8("fa\xD0\x96") << "Say" << QString::fromUtf8("\"\xD0\x96\" (U+0416)");
+        QTest::newRow("NUL and line break pasted") << true << QString("fa") + QChar(0) + "\r\n1"
+                                                   << "Sayfa 1" << QString();
+    }
+    void previewFindBoxGuarded()
+    {
+        QFETCH(bool, paste);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        QFETCH(QString, named);
+        auto r = listReport(rowsForTwoPages() * 2 + 3); // three pages
+        TReportPreviewForm form(r.get());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        Msg::Script script;
+        form.BulEdit->setFocus();
+        QTest::keyClicks(form.BulEdit, QStringLiteral("Say"));
+        if (paste) {
+            QApplication::clipboard()->setText(input);
+            QTest::keyClick(form.BulEdit, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, input);
+            QApplication::sendEvent(form.BulEdit, &press);
+        }
+        QTest::qWait(20); // the warning comes once the key is handled
+        QCOMPARE(form.BulEdit->text(), shown);
+        if (named.isEmpty()) {
+            QCOMPARE(script.shown().size(), 0);
+        } else {
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.shown()[0].text,
+                     named + QStringLiteral(" karakteri veritabanına kaydedilemez; yazılmadı."));
+        }
+        // Enter seeks what is shown: every page says "Sayfa".
+        form.SonBtn->click();
+        script.clear();
+        QTest::keyClick(form.BulEdit, Qt::Key_Return);
+        QCOMPARE(script.shown().size(), 0);
+        QCOMPARE(form.CurrentPage(), 1);
     }
 
     void showReportPreviewOpensAndReportsErrorsFirst()

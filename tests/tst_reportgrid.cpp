@@ -15,8 +15,10 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -190,6 +192,8 @@ private slots:
     void filterMatchingNothing();
     void filterListByKeys();
     void customFilterWindow();
+    void customFilterValuesGuarded_data();
+    void customFilterValuesGuarded();
     void footerOverTheFilter_data();
     void footerOverTheFilter();
     void footerCellsAlike_data();
@@ -495,6 +499,69 @@ void TestReportGrid::customFilterWindow()
     QCOMPARE(boxes_->shown()[0].text, QString("\"yüz\" Tutar sütunu için geçerli bir değer değil."));
     QCOMPARE(boxes_->shown()[0].caption, QString(".:: ! ::."));
     QCOMPARE(ShownTexts(*grid_, kNo), QStringList({"9", "2", "33"}));
+}
+
+// What is typed or pasted into the value boxes of "Özel Süzme" passes the
+// guard of every input: control characters are dropped, a character the
+// database cannot hold is refused with a warning naming it, and the condition
+// taken is the text shown.
+void TestReportGrid::customFilterValuesGuarded_data()
+{
+    QTest::addColumn<bool>("second"); // the second condition's box
+    QTest::addColumn<bool>("paste");  // false: typed as one key
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("named"); // as the warning names it; empty: none
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("emoji typed") << false << false << emoji << "ab"
+                                 << "\"" + emoji + "\" (U+1F600)";
+    QTest::newRow("Greek letter pasted with text, second box")
+        << true << true << QString::fromUtf8("x\xCE\xB1y") << "ab" << QString::fromUtf8("\"\xCE\xB1\" (U+03B1)");
+    QTest::newRow("NUL, tab and line break pasted") << false << true << QString("c") + QChar(0) + "d\te\r\nf"
+                                                    << "abcd e f" << QString();
+    QTest::newRow("Turkish and euro pasted, second box")
+        << true << true << QString::fromUtf8("ğİ€") << QString::fromUtf8("abğİ€") << QString();
+}
+
+void TestReportGrid::customFilterValuesGuarded()
+{
+    QFETCH(bool, second);
+    QFETCH(bool, paste);
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QFETCH(QString, named);
+    ShowActive(*grid_);
+    GridFilterDialog d(grid_.get(), kAdi, grid_.get());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.Op1->setCurrentIndex(d.Op1->findText("eşittir"));
+    if (second)
+        d.Op2->setCurrentIndex(d.Op2->findText("eşittir"));
+    QComboBox* box = second ? d.Value2 : d.Value1;
+    QVERIFY(box->isEnabled());
+    box->setFocus();
+    QTest::keyClicks(box->lineEdit(), "ab");
+    if (paste) {
+        QApplication::clipboard()->setText(input);
+        QTest::keyClick(box->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, input);
+        QApplication::sendEvent(box->lineEdit(), &press);
+    }
+    QTest::qWait(20); // the warning comes once the key is handled
+    QCOMPARE(box->currentText(), shown);
+    if (named.isEmpty()) {
+        QCOMPARE(boxes_->shown().size(), 0);
+    } else {
+        QCOMPARE(boxes_->shown().size(), 1);
+        QCOMPARE(boxes_->shown()[0].text, named + " karakteri veritabanına kaydedilemez; yazılmadı.");
+    }
+    d.accept();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    const ColumnFilter f = d.Result();
+    QCOMPARE(f.conditions.size(), second ? 2 : 1);
+    QCOMPARE(f.conditions.last().shown, shown);
+    QCOMPARE(f.conditions.last().value.toString(), shown);
 }
 
 void TestReportGrid::footerOverTheFilter_data()

@@ -2,6 +2,7 @@
 
 #include "common/core/utils.h"
 #include "common/ui/messages.h"
+#include "common/ui/textguard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -85,6 +86,7 @@ TReportPreviewForm::TReportPreviewForm(TReport* report, QWidget* parent)
     BulEdit->setObjectName(QStringLiteral("BulEdit"));
     BulEdit->setPlaceholderText(QStringLiteral("Aranacak metin"));
     BulEdit->setMaximumWidth(180);
+    GuardTextInput(BulEdit);
     BulBtn = toolButton(bar, QStringLiteral("BulBtn"), QStringLiteral("Bul"));
     YazdirBtn = toolButton(bar, QStringLiteral("YazdirBtn"), QStringLiteral("Yazdır..."));
     KaydetBtn = toolButton(bar, QStringLiteral("KaydetBtn"), QStringLiteral("Kaydet..."),

@@ -1,6 +1,7 @@
 #include "common/ui/reportgridparts.h"
 
 #include "common/ui/messages.h"
+#include "common/ui/textguard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -935,6 +936,7 @@ GridFilterDialog::GridFilterDialog(TReportGrid* grid, int column, QWidget* paren
         auto* cb = new QComboBox(this);
         cb->setEditable(true);
         cb->setInsertPolicy(QComboBox::NoInsert);
+        GuardTextInput(cb->lineEdit());
         cb->setMinimumWidth(220);
         cb->setMaxVisibleItems(16);
         for (int i = 0; i < std::min<int>(static_cast<int>(values.size()), 1000); ++i)
