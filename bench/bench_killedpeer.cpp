@@ -13,17 +13,21 @@
 // Medians and the worst of the rounds, nanosecond clocks (each writer times
 // its own saves; a pause is the time between two of its commits).
 //
-// The engine finds a dead process only when a process waiting for one of its
-// locks looks for dead processes, once per DeadlockTimeout seconds
-// (firebird.conf of the engine's private root; the program's root says 1, the
-// engine's default is 10). --deadlock-timeout N runs the same with a copy of
-// the root that says N instead.
+// The engine finds a dead process when a process waiting for one of its
+// locks looks for dead processes: by itself at the end of such a wait, once
+// per DeadlockTimeout seconds (firebird.conf of the engine's private root; the
+// program's root says 1, the engine's default is 10), and in the program's
+// processes every tenth of a second of such a wait (data/fbrobust.cpp).
+// --deadlock-timeout N runs the same with a copy of the root that says N.
 //
-// A writer killed while it holds the mutex of the engines' shared lock table
-// leaves it held: the others then wait for ever. The bench reports that as a
-// freeze (no save for 60 s after the kill) and stops.
+// A writer killed while it holds a mutex of the engines' shared lock table
+// (the table's own, or the event of a process or lock owner) would leave it
+// held, and the others would wait for ever: the program makes those mutexes
+// robust (data/fbrobust.cpp). The bench reports a freeze (no save for 60 s
+// after the kill) and stops; with --diagnose it first shows where every
+// writer waits (gdb) and whether the killed writer was collected.
 //
-//   bench_killedpeer [ROUNDS] [--deadlock-timeout N]      (default 8 rounds)
+//   bench_killedpeer [ROUNDS] [--deadlock-timeout N] [--diagnose]   (default 8 rounds)
 #include "data/dbcreate.h"
 #include "data/fb.h"
 
@@ -171,6 +175,27 @@ bool waitReady(QProcess* p)
     return false;
 }
 
+// What the killed writer became (a gone process has no /proc entry) and
+// where every surviving writer waits.
+void showStall(qint64 victim, std::vector<Writer>& writers)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(victim));
+    QString state = QStringLiteral("gone (collected)");
+    if (status.open(QIODevice::ReadOnly))
+        state =
+            QString::fromLatin1(status.readAll()).split(QLatin1Char('\n')).filter(QStringLiteral("State:")).join(' ');
+    out << QStringLiteral("STALL: killed writer %1: %2\n").arg(victim).arg(state);
+    for (Writer& w : writers) {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"),
+                  {"-batch", "-p", QString::number(w.process->processId()), "-ex", "thread apply all bt 25"});
+        gdb.waitForFinished(60000);
+        out << QStringLiteral("STALL: writer %1:\n").arg(w.process->processId()) << gdb.readAll() << "\n";
+    }
+    out.flush();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -208,6 +233,7 @@ int main(int argc, char** argv)
         qputenv("FIREBIRD", QFile::encodeName(to));
         g_root = to;
     }
+    const bool diagnose = args.removeAll(QStringLiteral("--diagnose")) > 0;
     const int rounds = std::max(1, args.value(0, QStringLiteral("8")).toInt());
 
     QTemporaryDir dir;
@@ -253,10 +279,24 @@ int main(int argc, char** argv)
     // A stretch: at least stretchNs, and until every writer has saved after
     // its beginning (a writer that never saves again within 60 s is frozen).
     const qint64 stretchNs = 1500000000LL;
+    // With --diagnose, a stretch in which a writer has not saved for 5 s
+    // shows what every writer is doing then (gdb) and what became of the
+    // killed one.
+    qint64 victimPid = 0;
     auto stretch = [&](qint64 from) {
         QDeadlineTimer limit(60000);
+        bool shown = false;
         for (;;) {
             pump(20);
+            if (diagnose && !shown) {
+                qint64 oldest = nowNs();
+                for (Writer& w : writers)
+                    oldest = std::min(oldest, std::max(w.lastCommit, from));
+                if (nowNs() - oldest > 5000000000LL) {
+                    shown = true;
+                    showStall(victimPid, writers);
+                }
+            }
             bool all = true;
             for (Writer& w : writers)
                 all = all && w.lastCommit > from;
@@ -286,6 +326,7 @@ int main(int argc, char** argv)
         // Killed: kill -9 of the third writer in the middle of its saves,
         // collected at once as a shell would.
         const qint64 k0 = nowNs();
+        victimPid = victim->processId();
         ::kill(static_cast<pid_t>(victim->processId()), SIGKILL);
         victim->waitForFinished(5000);
         const double killed = stretch(k0);
