@@ -9,6 +9,12 @@
 // have kept the edit, every open list must equal the database, and the
 // database must validate clean.
 //
+// Its figures: the longest stall is the longest a writer waited for one save
+// (or carry-over) to come back from the database, as the writer times it; the
+// longest pause between a writer's commands, as this harness sees them, adds
+// the opening and closing of windows (a customer card, a request form) on a
+// machine busy with five workstations.
+//
 // The short form (10 s in each arrangement) runs in CI; the long form by hand:
 //     KOVANET_SOAK_SECONDS=600 ./tst_soak
 #include <QtTest>
@@ -384,29 +390,46 @@ void TestSoak::soak(const QString& database, const QString& mode)
     // The database validates clean.
     // Validation needs the database to itself: the attachment of a workstation
     // killed a moment ago may still be open until the server or the other
-    // engines have noticed its death, so it is tried again for a while.
+    // engines have noticed its death, so it is tried again for a while; a
+    // server that still keeps one then (it happens now and then: the killed
+    // workstation's request is still being undone) is shut down for the
+    // validation, which ends such attachments, and brought online again.
+    auto gfix = [&database](const QStringList& args, QString* output) {
+        QProcess p;
+        p.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start("gfix", args + QStringList{"-user", "SYSDBA", "-password", "qelvirnot", database});
+        const bool ended = p.waitForFinished(300000);
+        *output = QString::fromUtf8(p.readAll()).trimmed();
+        return ended && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
     QString validation;
     int gfixExit = -1;
+    bool shutDown = false;
     QElapsedTimer validating;
     validating.start();
     for (;;) {
-        QProcess gfix;
-        gfix.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        gfix.setProcessChannelMode(QProcess::MergedChannels);
-        gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", "-password", "qelvirnot", database});
-        QVERIFY(gfix.waitForFinished(300000));
-        validation = QString::fromUtf8(gfix.readAll()).trimmed();
-        gfixExit = gfix.exitCode();
-        if (!validation.contains("secondary server attachments cannot validate") || validating.elapsed() > 60000)
+        gfixExit = gfix({"-v", "-full"}, &validation);
+        if (!validation.contains("secondary server attachments cannot validate"))
             break;
+        if (validating.elapsed() > 15000) {
+            QString said;
+            QCOMPARE(gfix({"-shut", "single", "-force", "0"}, &said), 0);
+            shutDown = true;
+            gfixExit = gfix({"-v", "-full"}, &validation);
+            QCOMPARE(gfix({"-online"}, &said), 0);
+            break;
+        }
         QThread::msleep(500);
     }
 
     const QString summary =
-        QString("SOAK %1 (%2 s, 4+1 workstations, %3 kill -9): %4 commands, %5 calls, %6 requests, %7 carry-overs "
-                "(%8 refused), %9 customer edits, %10 conflicts (edit kept in %11), %12 busy; lost %13, doubled %14; "
-                "longest save %15 ms, longest pause between a writer's commands %16 ms; lists %17 equal, %18 not; "
-                "wrong counts %19, wrong copies %20; unexpected %21; carried calls stored %22; validated after %23 s")
+        QString(
+            "SOAK %1 (%2 s, 4+1 workstations, %3 kill -9): %4 commands, %5 calls, %6 requests, %7 carry-overs "
+            "(%8 refused), %9 customer edits, %10 conflicts (edit kept in %11), %12 busy; lost %13, doubled %14; "
+            "longest stall (a writer's longest wait on a save or carry-over) %15 ms, longest pause between a "
+            "writer's commands (windows opened and closed too) %16 ms; lists %17 equal, %18 not; "
+            "wrong counts %19, wrong copies %20; unexpected %21; carried calls stored %22; validated after %23 s%24")
             .arg(mode)
             .arg(seconds)
             .arg(f.kills)
@@ -429,7 +452,8 @@ void TestSoak::soak(const QString& database, const QString& mode)
             .arg(f.badCopies)
             .arg(f.fails)
             .arg(carriedStored)
-            .arg(validating.elapsed() / 1000.0, 0, 'f', 1);
+            .arg(validating.elapsed() / 1000.0, 0, 'f', 1)
+            .arg(shutDown ? QString(" (a forced shutdown ended attachments of killed workstations)") : QString());
     qInfo().noquote() << summary;
     if (!f.problems.isEmpty())
         qInfo().noquote() << "problems:\n  " + f.problems.mid(0, 40).join("\n  ");
