@@ -297,8 +297,12 @@ void XlsWriter::addRow(const QVariantList& values, bool bold)
     if (sheets_.empty())
         startSheet(QStringLiteral("Sayfa1"), 1, {}, {});
     if (sheets_.back().rows >= kMaxRowsPerSheet) {
+        // Copies: starting a sheet may move the full one.
         const Sheet& full = sheets_.back();
-        startSheet(full.baseName, full.part + 1, full.titles, full.kinds);
+        const QString baseName = full.baseName;
+        const QStringList titles = full.titles;
+        const QList<Kind> kinds = full.kinds;
+        startSheet(baseName, full.part + 1, titles, kinds);
     }
     writeRow(sheets_.back(), values, bold);
 }
@@ -373,7 +377,7 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
     put16(b, quint16(col));
     put16(b, xfIndex(kFmtGeneral, bold, wrap));
     put32(b, index);
-    record(sheet.cells, kLabelSst, b);
+    addCell(sheet, kLabelSst, b);
     sheet.columns = std::max(sheet.columns, col + 1);
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);
@@ -462,6 +466,17 @@ void XlsWriter::writeSst(const RecordSink& sink, int perBucket, std::vector<std:
     flush();
 }
 
+void XlsWriter::addCell(Sheet& sheet, quint16 type, const QByteArray& data)
+{
+    constexpr qsizetype kPiece = 1024 * 1024;
+    if (sheet.cells.empty() || sheet.cells.back().size() + 4 + data.size() > kPiece) {
+        sheet.cells.emplace_back();
+        sheet.cells.back().reserve(kPiece);
+    }
+    record(sheet.cells.back(), type, data);
+    sheet.cellBytes += 4 + data.size();
+}
+
 void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold)
 {
     QByteArray b;
@@ -469,7 +484,7 @@ void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int fo
     put16(b, quint16(col));
     put16(b, xfIndex(format, bold, false));
     putDouble(b, value);
-    record(sheet.cells, kNumber, b);
+    addCell(sheet, kNumber, b);
     sheet.columns = std::max(sheet.columns, col + 1);
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);
@@ -613,7 +628,7 @@ void XlsWriter::writeStream(const std::function<bool(const QByteArray&)>& put) c
     quint32 pos = quint32(g.size()) + sstSize + quint32(after.size());
     for (size_t s = 0; s < sheets_.size(); ++s) {
         patch32(g, positionFields[s], pos);
-        pos += quint32(heads[s].size() + sheets_[s].cells.size() + tails[s].size());
+        pos += quint32(heads[s].size() + sheets_[s].cellBytes + tails[s].size());
     }
     if (!put(g))
         return;
@@ -630,9 +645,15 @@ void XlsWriter::writeStream(const std::function<bool(const QByteArray&)>& put) c
         perBucket, buckets);
     if (!ok || !put(chunk) || !put(after))
         return;
-    for (size_t s = 0; s < sheets_.size(); ++s)
-        if (!put(heads[s]) || !put(sheets_[s].cells) || !put(tails[s]))
+    for (size_t s = 0; s < sheets_.size(); ++s) {
+        if (!put(heads[s]))
             return;
+        for (const QByteArray& piece : sheets_[s].cells)
+            if (!put(piece))
+                return;
+        if (!put(tails[s]))
+            return;
+    }
     // Readers expect the workbook stream outside the small-block area.
     if (pos < 4096)
         put(QByteArray(4096 - pos, '\0'));

@@ -93,7 +93,11 @@ private:
         int part = 1;
         QStringList titles;
         QList<Kind> kinds;
-        QByteArray cells; // LABELSST and NUMBER records
+        // The LABELSST and NUMBER records, in pieces of about a megabyte: a
+        // large sheet never needs one block of twice its size and the copy
+        // into it while it grows.
+        std::vector<QByteArray> cells;
+        qsizetype cellBytes = 0;
         int rows = 0;
         int columns = 0;
         std::vector<int> widths; // characters
@@ -103,6 +107,7 @@ private:
     void writeRow(Sheet& sheet, const QVariantList& values, bool bold);
     void writeText(Sheet& sheet, int row, int col, const QString& text, bool bold);
     void writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold);
+    static void addCell(Sheet& sheet, quint16 type, const QByteArray& data);
     quint16 xfIndex(int format, bool bold, bool wrap);
     QString uniqueSheetName(const QString& wanted) const;
 
