@@ -1,92 +1,163 @@
-// The customer search on a large customer table: opening the window (every
-// customer read, in name order) and the keystrokes of a begins-with search,
-// the worst being a text that no customer begins with. Each figure is printed
-// beside the bare read of the same rows, measured in the same run. A
-// contains keystroke (one statement over the table) is shown for comparison.
+// The customer search on a large customer table: opening it, and typing into
+// it. For each keystroke, how long the window is busy with it (no key may
+// hold it up longer than a frame, 16 ms), beside the bare statement that
+// finds the same row; for the contains manner also how long until the answer
+// is on the screen, beside the bare statement that reads the same first
+// screen of customers. Measured and bare runs take turns.
 //
-//   bench_cariara [CUSTOMERS]      (default 100000)
+//   bench_cariara [CUSTOMERS CALLS REQUESTS]   (default 100000 300000 100000)
 #include "benchutil.h"
+#include "common/ui/dbcontrols.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "masterdata/cariaraform.h"
 #include "testdb.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 namespace {
+
 QTextStream out(stdout);
+
+// The screen's worth of rows a contains answer must bring.
+constexpr int kScreen = 20;
+
+// Waits until the list holds a screen of rows or its search has ended, then
+// paints it; the monotonic clock then.
+qint64 AnswerShown(TCariAraForm& f)
+{
+    TDataSet* q = DM->CariQR;
+    QEventLoop loop;
+    auto done = [&] { return !q->Active() || !q->Fetching() || q->RecordCount() >= kScreen; };
+    auto c = QObject::connect(q, &TDataSet::Fetched, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    QObject::disconnect(c);
+    f.DBGrid1->repaint();
+    return MonotonicNs();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int customers = args.size() > 1 ? args[1].toInt() : 100000;
+    const int customers = args.size() > 3 ? args[1].toInt() : 100000;
+    const int calls = args.size() > 3 ? args[2].toInt() : 300000;
+    const int requests = args.size() > 3 ? args[3].toInt() : 100000;
     PrepareTestEnvironment();
-    const QString bin = QCoreApplication::applicationDirPath();
-
     QTemporaryDir dir;
-    const QString path = dir.filePath("Kovanet.gdb");
-    out << "Filling " << customers << " customers..." << Qt::endl;
-    if (!MakeSyntheticDatabase(path, customers, 0, 0))
+    const QString path = SyntheticDatabase(dir.path(), customers, calls, requests);
+    if (path.isEmpty())
         return 1;
+    out << "load average at the start: " << LoadAverage() << Qt::endl;
 
     TDM dm;
     DM = &dm;
     dm.TeknikDB->DatabaseName = path;
     dm.TeknikDB->Open();
     fb::Transaction& tr = dm.TeknikTS->tr();
+    const QString order = dm.TeknikDB->OrderByForIndex("CARI_IDX1");
 
-    const QString listSql = "SELECT * FROM CARI ORDER BY ADI";
-    const double bare = MedianMs([&] { BareRead(tr, listSql); });
-
-    // Opening: the window shown with every customer in name order.
-    const double open = MedianMs([&] {
-        TCariAraForm f;
-        f.show();
-        QApplication::processEvents();
-        f.reject();
-    });
-    PrintFigure("open the search (" + QString::number(customers) + " customers)", open, bare, "no goal");
+    // Opening: the first screen of every customer in name order.
+    const Turns open = Alternate(
+        [] {
+            TCariAraForm f;
+            f.show();
+            QApplication::processEvents();
+            f.repaint();
+            f.reject();
+        },
+        [&] { BareFirst(tr, "SELECT * FROM CARI ORDER BY " + order, 100); });
+    PrintFigure("open the search", open.measured, open.baseline, "goal: < 100 ms");
 
     TCariAraForm f;
     f.show();
     QApplication::processEvents();
-    const int rows = dm.CariQR->RecordCount();
-    // A name that exists, typed letter by letter, then one letter that no
-    // customer's name continues with.
-    dm.CariQR->SetRecNo(rows / 2);
+    // A name from the middle of the list.
+    dm.CariQR->MoveBy(60);
     const QString name = dm.CariQR->FieldByName("ADI")->AsString();
     dm.CariQR->First();
 
-    const TypedTimes existing = TypeIntoInput(f.AramaEdit, name, 7);
-    PrintFigure("begins with, a name (\"" + name + "\"), per key", existing.median, bare, "goal: < 16 ms");
-    const TypedTimes noMatch = TypeIntoInput(f.AramaEdit, name + QStringLiteral("Q"), 7);
-    PrintFigure("begins with, no customer (\"" + name + "Q\"), last key", noMatch.last, bare, "goal: < 16 ms");
-    const TypedTimes none = TypeIntoInput(f.AramaEdit, QStringLiteral("ĞĞĞĞĞĞ"), 7);
-    PrintFigure("begins with, no customer (\"ĞĞĞĞĞĞ\"), per key", none.median, bare, "goal: < 16 ms");
-    const double worst = std::max({existing.worst, noMatch.worst, none.worst});
-    PrintFigure("begins with, slowest key of all the above", worst, bare, "goal: < 16 ms");
-    out << "rows read once: " << rows << ", rows after the keystrokes: " << dm.CariQR->RecordCount() << Qt::endl;
+    // Begins with: each keystroke beside the statement that finds its row.
+    auto beginsWith = [&](const QString& text, const QString& what) {
+        std::vector<double> keys, bare;
+        for (int run = 0; run < 5; ++run) {
+            f.AramaEdit->clear();
+            QApplication::processEvents();
+            for (int i = 0; i < text.size(); ++i) {
+                const QString prefix = text.left(i + 1);
+                bare.push_back(TimeMs([&] {
+                    BareFirst(tr,
+                              "SELECT FIRST 1 ADI, SOYADI, OTOMATIK FROM CARI WHERE ADI STARTING WITH " +
+                                  QuotedStr(prefix) + " ORDER BY " + order,
+                              1);
+                }));
+                keys.push_back(Keystroke(f.AramaEdit, QString(text[i])));
+            }
+        }
+        PrintFigure("begins with " + what + ", per key (median)", Median(keys), Median(bare), "goal: < 16 ms");
+        PrintFigure("begins with " + what + ", slowest key", *std::max_element(keys.begin(), keys.end()), Median(bare),
+                    "goal: < 16 ms");
+    };
+    beginsWith(name, "\"" + name + "\"");
+    beginsWith(name + "Q", "\"" + name + "Q\" (no customer)");
+    beginsWith("ĞĞĞĞ", "\"ĞĞĞĞ\" (no customer)");
+    out << "rows held by the list: " << dm.CariQR->RecordCount() << ", rows read: " << dm.CariQR->RowsRead()
+        << Qt::endl;
 
-    // For comparison: contains runs one statement per key.
+    // Contains: the key hands the search over at once; the answer comes.
     f.AramaEdit->clear();
+    QApplication::processEvents();
     f.SekilRGChange(1);
-    const TypedTimes contains = TypeIntoInput(f.AramaEdit, QStringLiteral("EM"), 3);
-    PrintFigure("contains \"EM\", per key (one statement each)", contains.median, bare, "no goal");
+    struct Case
+    {
+        int criterion;
+        QString column, text, what;
+    };
+    const QList<Case> cases = {{0, "ADI", "EM", "a name part (\"EM\")"},
+                               {1, "SOYADI", "ŞİM", "a surname part (\"ŞİM\")"},
+                               {3, "TELEFON", "45 6", "a telephone part (\"45 6\")"},
+                               {0, "ADI", "QQQ", "nothing (\"QQQ\")"}};
+    double slowest = 0;
+    for (const Case& c : cases) {
+        f.KistasRGChange(c.criterion);
+        std::vector<double> keys, answers, bare;
+        for (int run = 0; run < 5; ++run) {
+            f.AramaEdit->clear();
+            QApplication::processEvents();
+            bare.push_back(TimeMs([&] {
+                BareFirst(tr, "SELECT * FROM CARI WHERE " + c.column + " LIKE " + QuotedStr("%" + c.text + "%"),
+                          kScreen);
+            }));
+            for (int i = 0; i < c.text.size(); ++i) {
+                const qint64 start = MonotonicNs();
+                keys.push_back(Keystroke(f.AramaEdit, QString(c.text[i])));
+                if (i == c.text.size() - 1)
+                    answers.push_back((AnswerShown(f) - start) / 1e6);
+            }
+        }
+        slowest = std::max(slowest, *std::max_element(keys.begin(), keys.end()));
+        PrintFigure("contains " + c.what + ", per key (median)", Median(keys), Median(bare), "goal: < 16 ms");
+        PrintFigure("contains " + c.what + ", answer on screen", Median(answers), Median(bare), "goal: < 100 ms");
+    }
+    PrintFigure("contains, slowest key of all the above", slowest, 0, "goal: < 16 ms");
     f.reject();
+    out << "load average at the end: " << LoadAverage() << Qt::endl;
     DM = nullptr;
     return 0;
 }

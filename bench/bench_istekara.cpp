@@ -1,47 +1,66 @@
-// The request search and the request form on a large request table: opening
-// the search (every request read), the keystrokes of a starts-with search (a
-// walk over the rows read, the worst being a text that no request begins
-// with), a contains keystroke (one statement), and opening the request form.
-// Each figure is printed beside the bare read of the same rows, measured in
-// the same run.
+// The request search on a large request table: opening it, and typing into
+// it. For each keystroke, how long the window is busy with it (no key may
+// hold it up longer than a frame, 16 ms), beside the bare statement that
+// finds the same row; for the contains manner also how long until the answer
+// is on the screen, beside the bare statement that reads the same first
+// screen. Measured and bare runs take turns.
 //
-//   bench_istekara [REQUESTS]      (default 100000)
+//   bench_istekara [CUSTOMERS CALLS REQUESTS]   (default 100000 300000 100000)
 #include "benchutil.h"
+#include "common/ui/dbcontrols.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "requests/istekaraform.h"
-#include "requests/sistekform.h"
 #include "testdb.h"
 
 #include <QApplication>
-#include <QButtonGroup>
-#include <QElapsedTimer>
-#include <QKeyEvent>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
 QTextStream out(stdout);
+constexpr int kScreen = 20;
+
+qint64 AnswerShown(TIstekAraForm& f)
+{
+    TDataSet* q = DM->TeknikQR;
+    QEventLoop loop;
+    auto done = [&] { return !q->Active() || !q->Fetching() || q->RecordCount() >= kScreen; };
+    auto c = QObject::connect(q, &TDataSet::Fetched, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    QObject::disconnect(c);
+    f.DBGrid1->repaint();
+    return MonotonicNs();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int requests = args.size() > 1 ? args[1].toInt() : 100000;
+    const int customers = args.size() > 3 ? args[1].toInt() : 100000;
+    const int calls = args.size() > 3 ? args[2].toInt() : 300000;
+    const int requests = args.size() > 3 ? args[3].toInt() : 100000;
     PrepareTestEnvironment();
-
     QTemporaryDir dir;
-    const QString path = dir.filePath("Kovanet.gdb");
-    out << "Filling " << requests << " requests..." << Qt::endl;
-    if (!MakeSyntheticDatabase(path, 1000, 0, requests))
+    const QString path = SyntheticDatabase(dir.path(), customers, calls, requests);
+    if (path.isEmpty())
         return 1;
+    out << "load average at the start: " << LoadAverage() << Qt::endl;
 
     TDM dm;
     DM = &dm;
@@ -49,53 +68,88 @@ int main(int argc, char** argv)
     dm.TeknikDB->Open();
     fb::Transaction& tr = dm.TeknikTS->tr();
 
-    const double bare = MedianMs([&] { BareRead(tr, "SELECT * FROM TEKNIK"); });
-
-    const double open = MedianMs([&] {
-        TIstekAraForm f;
-        f.show();
-        QApplication::processEvents();
-        f.reject();
-    });
-    PrintFigure("open the search (" + QString::number(requests) + " requests)", open, bare, "no goal");
+    const Turns open = Alternate(
+        [] {
+            TIstekAraForm f;
+            f.show();
+            QApplication::processEvents();
+            f.repaint();
+            f.reject();
+        },
+        [&] { BareFirst(tr, "SELECT * FROM TEKNIK ORDER BY OTOMATIK", 100); });
+    PrintFigure("open the search", open.measured, open.baseline, "goal: < 100 ms");
 
     TIstekAraForm f;
     f.show();
     QApplication::processEvents();
     TIBQuery* q = dm.TeknikQR;
-    const int rows = q->RecordCount();
-    q->SetRecNo(rows / 2);
+    q->MoveBy(60);
     const QString name = q->FieldByName("ADI")->AsString();
     const QString formNo = q->FieldByName("FORM_NO")->AsString();
     q->First();
 
-    const TypedTimes existing = TypeIntoInput(f.AramaEdit, name);
-    PrintFigure("starts with, a name (\"" + name + "\"), per key", existing.median, bare, "goal: < 16 ms");
-    const TypedTimes none = TypeIntoInput(f.AramaEdit, QStringLiteral("ĞĞĞĞ"));
-    PrintFigure("starts with, no request (\"ĞĞĞĞ\"), per key", none.median, bare, "goal: < 16 ms");
-    f.KistasRGClick(4);
-    const TypedTimes form = TypeIntoInput(f.AramaEdit, formNo);
-    PrintFigure("starts with, form number " + formNo + ", per key", form.median, bare, "goal: < 16 ms");
-    const double worst = std::max({existing.worst, none.worst, form.worst});
-    PrintFigure("starts with, slowest key of all the above", worst, bare, "goal: < 16 ms");
+    // Starts with: each keystroke beside the statement that finds its row.
+    auto startsWith = [&](int criterion, const QString& column, const QString& text, const QString& what) {
+        f.KistasRGClick(criterion);
+        std::vector<double> keys, bare;
+        for (int run = 0; run < 5; ++run) {
+            f.AramaEdit->clear();
+            QApplication::processEvents();
+            for (int i = 0; i < text.size(); ++i) {
+                const QString prefix = text.left(i + 1);
+                const QString where =
+                    column == "FORM_NO" ? "FORM_NO = " + prefix : column + " STARTING WITH " + QuotedStr(prefix);
+                bare.push_back(TimeMs([&] {
+                    BareFirst(tr, "SELECT FIRST 1 OTOMATIK FROM TEKNIK WHERE " + where + " ORDER BY OTOMATIK", 1);
+                }));
+                keys.push_back(Keystroke(f.AramaEdit, QString(text[i])));
+            }
+        }
+        PrintFigure("starts with " + what + ", per key (median)", Median(keys), Median(bare), "goal: < 16 ms");
+        PrintFigure("starts with " + what + ", slowest key", *std::max_element(keys.begin(), keys.end()), Median(bare),
+                    "goal: < 16 ms");
+    };
+    startsWith(0, "ADI", name, "a name (\"" + name + "\")");
+    startsWith(0, "ADI", "ĞĞĞĞ", "\"ĞĞĞĞ\" (no request)");
+    startsWith(4, "FORM_NO", formNo, "form number " + formNo);
+    out << "rows held by the list: " << q->RecordCount() << ", rows read: " << q->RowsRead() << Qt::endl;
 
     f.AramaEdit->clear();
-    f.KistasRGClick(1);
+    QApplication::processEvents();
     f.SekilRGClick(1);
-    const TypedTimes contains = TypeIntoInput(f.AramaEdit, QStringLiteral("YIL"), 3);
-    PrintFigure("contains \"YIL\" in the surname, per key (one statement each)", contains.median, bare, "no goal");
-    f.reject();
-
-    // The request form shows the first request of the whole table.
-    const double form1 = MedianMs(
-        [&] {
-            TSIstekForm w;
-            w.show();
+    struct Case
+    {
+        int criterion;
+        QString column, text, what;
+    };
+    const QList<Case> cases = {{1, "SOYADI", "YIL", "a surname part (\"YIL\")"},
+                               {3, "TELEFON", "45 6", "a telephone part (\"45 6\")"},
+                               {0, "ADI", "QQQ", "nothing (\"QQQ\")"}};
+    double slowest = 0;
+    for (const Case& c : cases) {
+        f.KistasRGClick(c.criterion);
+        std::vector<double> keys, answers, bare;
+        for (int run = 0; run < 5; ++run) {
+            f.AramaEdit->clear();
             QApplication::processEvents();
-            w.reject();
-        },
-        3);
-    PrintFigure("open the request form", form1, bare, "no goal");
+            bare.push_back(TimeMs([&] {
+                BareFirst(tr, "SELECT * FROM TEKNIK WHERE " + c.column + " LIKE " + QuotedStr("%" + c.text + "%"),
+                          kScreen);
+            }));
+            for (int i = 0; i < c.text.size(); ++i) {
+                const qint64 start = MonotonicNs();
+                keys.push_back(Keystroke(f.AramaEdit, QString(c.text[i])));
+                if (i == c.text.size() - 1)
+                    answers.push_back((AnswerShown(f) - start) / 1e6);
+            }
+        }
+        slowest = std::max(slowest, *std::max_element(keys.begin(), keys.end()));
+        PrintFigure("contains " + c.what + ", per key (median)", Median(keys), Median(bare), "goal: < 16 ms");
+        PrintFigure("contains " + c.what + ", answer on screen", Median(answers), Median(bare), "goal: < 100 ms");
+    }
+    PrintFigure("contains, slowest key of all the above", slowest, 0, "goal: < 16 ms");
+    f.reject();
+    out << "load average at the end: " << LoadAverage() << Qt::endl;
     DM = nullptr;
     return 0;
 }

@@ -82,12 +82,6 @@ void PrintCpu(const QString& what)
     cpuOf.clear();
 }
 
-QString LoadAverage()
-{
-    QFile f("/proc/loadavg");
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
-}
-
 // Lengthens the staff and problem lists to the given sizes and gives the added
 // names their share of the calls: the calls are dealt out by their number, in
 // one pass over the calls (on an attachment of its own that writes the pages

@@ -1,6 +1,9 @@
 #include "data/dataset.h"
 
+#include "data/fbreader.h"
+
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -84,6 +87,8 @@ void TIBDatabase::Open()
     p.dialect = SQLDialect;
     connection_.attach(p);
     indexOrder_.clear();
+    indexes_.clear();
+    ++generation_;
     if (AfterConnect)
         AfterConnect();
 }
@@ -97,6 +102,17 @@ void TIBDatabase::Close()
     if (DefaultTransaction)
         DefaultTransaction->EndByDefault();
     connection_.detach();
+}
+
+fb::ConnectParams TIBDatabase::ConnectionParams() const
+{
+    fb::ConnectParams p;
+    p.database = DatabaseName;
+    p.user = paramValue(Params, QStringLiteral("user_name"), p.user);
+    p.password = paramValue(Params, QStringLiteral("password"), p.password);
+    p.charset = paramValue(Params, QStringLiteral("lc_ctype"), p.charset);
+    p.dialect = SQLDialect;
+    return p;
 }
 
 QString TIBDatabase::OrderByForIndex(const QString& indexName)
@@ -125,6 +141,31 @@ QString TIBDatabase::OrderByForIndex(const QString& indexName)
     return order;
 }
 
+const std::vector<TIBDatabase::IndexInfo>& TIBDatabase::IndexesOf(const QString& table)
+{
+    const QString key = table.toUpper();
+    auto it = indexes_.find(key);
+    if (it != indexes_.end())
+        return it->second;
+    if (!DefaultTransaction)
+        throw DataSetError(QStringLiteral("Bağlantının işlemi yok"));
+    fb::Statement st(DefaultTransaction->tr());
+    st.prepare(QStringLiteral("SELECT I.RDB$INDEX_NAME, I.RDB$INDEX_TYPE, S.RDB$FIELD_NAME FROM RDB$INDICES I "
+                              "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                              "WHERE I.RDB$RELATION_NAME = ? AND COALESCE(I.RDB$INDEX_INACTIVE, 0) = 0 "
+                              "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+    st.setParams({key});
+    st.execute();
+    std::vector<IndexInfo> list;
+    while (st.fetch()) {
+        const QString name = st.value(0).toString().trimmed();
+        if (list.empty() || list.back().name != name)
+            list.push_back({name, {}, st.value(1).toInt() == 1});
+        list.back().segments << st.value(2).toString().trimmed();
+    }
+    return indexes_[key] = list;
+}
+
 // ------------------------------------------------------------- transaction
 
 TIBTransaction::TIBTransaction(TIBDatabase* db, QObject* parent) : QObject(parent), db_(db) {}
@@ -144,6 +185,15 @@ fb::Transaction& TIBTransaction::tr()
     if (!tr_ || &tr_->connection() != &db_->connection())
         tr_ = std::make_unique<fb::Transaction>(db_->connection());
     return *tr_;
+}
+
+fb::Transaction& TIBTransaction::Reader()
+{
+    if (!db_ || !db_->Connected())
+        throw DataSetError(QStringLiteral("Veritabanına bağlı değil"));
+    if (!reader_ || &reader_->connection() != &db_->connection())
+        reader_ = std::make_unique<fb::Transaction>(db_->connection(), fb::Transaction::Mode::LockingReader);
+    return *reader_;
 }
 
 void TIBTransaction::StartTransaction()
@@ -176,6 +226,12 @@ bool TIBTransaction::InTransaction() const
 
 void TIBTransaction::EndByDefault()
 {
+    if (reader_ && reader_->active()) {
+        try {
+            reader_->commit();
+        } catch (...) {
+        }
+    }
     if (!tr_ || !tr_->active())
         return;
     if (DefaultActionCommit) {
@@ -410,6 +466,88 @@ TDataSet::TDataSet(const QString& name, QObject* parent) : QObject(parent)
 
 TDataSet::~TDataSet() = default;
 
+void TDataSet::OpenInBackground()
+{
+    if (Active())
+        Close();
+    const QString sql = SelectSQL();
+    // The columns, and any refusal of the statement, at once.
+    fb::Statement& st = Prepared(sql);
+    if (!st.isSelect())
+        throw DataSetError(QStringLiteral("%1: komut kayıt döndürmüyor").arg(objectName()));
+    BuildFields(st.columns());
+    rowkeys::SelectParts shape;
+    shape_ = StatementShape(shape) ? shape : rowkeys::SelectParts{};
+    keyed_ = false;
+    keyNames_.clear();
+    keySlots_.clear();
+    background_ = true;
+    atHead_ = true;
+    atTail_ = false;
+    rows_.clear();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    modified_ = false;
+    if (releaseTimer_)
+        releaseTimer_->stop();
+    if (!reader_) {
+        reader_ = std::make_unique<fb::BackgroundReader>(
+            Database->ConnectionParams(), this,
+            [this](int job, std::vector<Row> rows, bool finished, const QString& error) {
+                BackgroundRows(job, std::move(rows), finished, error);
+            });
+    }
+    requested_ = kPage;
+    reader_->Start(++backgroundJob_, sql, kPage);
+    SetState(DSState::Browse);
+    NotifyRows();
+    NotifyData(QString());
+    if (AfterOpen)
+        AfterOpen(this);
+}
+
+void TDataSet::BackgroundRows(int job, std::vector<Row> rows, bool finished, const QString& error)
+{
+    if (job != backgroundJob_ || !Active() || !background_)
+        return;
+    if (!error.isEmpty()) {
+        atTail_ = true;
+        emit FetchFailed(error);
+        return;
+    }
+    const int n = static_cast<int>(rows.size());
+    if (n > 0) {
+        const int first = static_cast<int>(rows_.size());
+        for (const Row& r : rows) {
+            Row row(FieldCount() + 1);
+            for (int i = 0; i < static_cast<int>(r.size()) && i < static_cast<int>(columnSlot_.size()); ++i)
+                if (columnSlot_[i] >= 0)
+                    row[columnSlot_[i]] = r[i];
+            rows_.push_back(std::move(row));
+        }
+        rowsRead_ += n;
+        EmitInserted(first, n);
+    }
+    if (finished)
+        atTail_ = true;
+    eof_ = rows_.empty();
+    if (cur_ < 0 && !rows_.empty()) {
+        cur_ = 0;
+        bof_ = true;
+        NotifyData(QString());
+        if (AfterScroll)
+            AfterScroll(this);
+    }
+    emit Fetched(finished);
+}
+
+void TDataSet::ReleaseBackground()
+{
+    if (background_ && Active())
+        return;
+    reader_.reset();
+}
+
 fb::Transaction& TDataSet::Trans() const
 {
     if (!Transaction)
@@ -533,14 +671,44 @@ void TDataSet::ReadRows()
                 row[columnSlot_[i]] = st.value(i, /*loadBlobs=*/false);
         rows.push_back(std::move(row));
     }
+    rowsRead_ += static_cast<qint64>(rows.size());
     rows_.swap(rows);
+}
+
+// The first rows: the whole result, or its first screen when reading by key.
+void TDataSet::OpenRows()
+{
+    keyed_ = false;
+    keyNames_.clear();
+    keySlots_.clear();
+    shape_ = {};
+    atHead_ = atTail_ = true;
+    rowkeys::SelectParts shape;
+    const bool shaped = StatementShape(shape);
+    if (shaped) {
+        shape_ = shape;
+        keyNames_ = KeyFor(shape);
+    }
+    if (FetchOnDemand && shaped) {
+        keyed_ = true;
+        ReadHead();
+        if (PrepareKey())
+            return;
+        // The statement does not read the columns of its order.
+        keyed_ = false;
+    }
+    ReadRows();
+    atHead_ = atTail_ = true;
+    if (shaped && !PrepareKey())
+        keyNames_.clear();
 }
 
 void TDataSet::Open()
 {
     if (Active())
         return;
-    ReadRows();
+    const qint64 generator = WatchGenerator();
+    OpenRows();
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
     eof_ = rows_.empty();
@@ -552,6 +720,7 @@ void TDataSet::Open()
         AfterOpen(this);
     if (AfterScroll)
         AfterScroll(this);
+    StartWatching(generator);
 }
 
 void TDataSet::Close()
@@ -565,10 +734,31 @@ void TDataSet::Close()
             insertedAt_ = -1;
     }
     rows_.clear();
+    rows_.shrink_to_fit();
     cur_ = -1;
     insertedAt_ = -1;
     bof_ = eof_ = true;
     modified_ = false;
+    keyed_ = false;
+    atHead_ = atTail_ = true;
+    lastSeen_ = -1;
+    ForgetStatements();
+    if (background_) {
+        // What is still coming is dropped; the connection goes a little
+        // later unless the dataset opens again in the background.
+        background_ = false;
+        ++backgroundJob_;
+        if (reader_) {
+            reader_->Stop();
+            if (!releaseTimer_) {
+                releaseTimer_ = new QTimer(this);
+                releaseTimer_->setSingleShot(true);
+                releaseTimer_->setInterval(3000);
+                connect(releaseTimer_, &QTimer::timeout, this, [this] { ReleaseBackground(); });
+            }
+            releaseTimer_->start();
+        }
+    }
     SetState(DSState::Inactive);
     NotifyRows();
     NotifyData(QString());
@@ -579,16 +769,46 @@ void TDataSet::Refresh()
     CheckActive();
     CheckBrowseMode();
     QVariant id;
-    if (otomatik_ >= 0 && cur_ >= 0)
+    QVariantList key;
+    if (otomatik_ >= 0 && cur_ >= 0 && cur_ < static_cast<int>(rows_.size())) {
         id = rows_[cur_][otomatik_];
-    ReadRows();
+        if (!keySlots_.empty())
+            key = KeyOf(rows_[cur_]);
+    }
+    if (background_) {
+        OpenInBackground();
+        return;
+    }
+    const qint64 generator = WatchGenerator();
+    if (keyed_) {
+        // The rows around the current one, read again.
+        if (key.isEmpty())
+            ReadHead();
+        else
+            ReadAround(key);
+    } else {
+        ReadRows();
+    }
     int target = rows_.empty() ? -1 : 0;
+    bool found = false;
     if (id.isValid() && !id.isNull()) {
         for (size_t i = 0; i < rows_.size(); ++i)
             if (rows_[i][otomatik_] == id) {
                 target = static_cast<int>(i);
+                found = true;
                 break;
             }
+    }
+    if (keyed_ && !found) {
+        // Moved elsewhere in the order, or gone: then the first row.
+        NotifyRows();
+        if (id.isNull() || !LocateByQuery({id}, {otomatik_})) {
+            if (!atHead_)
+                ReadHead();
+            target = rows_.empty() ? -1 : 0;
+        } else {
+            target = cur_;
+        }
     }
     cur_ = target;
     bof_ = cur_ <= 0;
@@ -597,6 +817,7 @@ void TDataSet::Refresh()
     NotifyData(QString());
     if (AfterScroll)
         AfterScroll(this);
+    StartWatching(generator);
 }
 
 void TDataSet::CheckBrowseMode()
@@ -610,6 +831,24 @@ void TDataSet::MoveTo(int row)
 {
     CheckActive();
     CheckBrowseMode();
+    if (keyed_) {
+        // Beyond the rows held: the next (previous) screens come in.
+        while (row >= static_cast<int>(rows_.size()) && !atTail_) {
+            const int trimmed = trimmedAtHead_;
+            if (FetchForward() == 0)
+                break;
+            row -= trimmedAtHead_ - trimmed;
+        }
+        while (row < 0 && !atHead_) {
+            const int n = FetchBackward();
+            if (n == 0)
+                break;
+            row += n;
+        }
+    } else if (background_ && row >= static_cast<int>(rows_.size())) {
+        // Beyond the rows found so far: more are asked for.
+        FetchForward();
+    }
     if (rows_.empty()) {
         cur_ = -1;
         bof_ = eof_ = true;
@@ -631,13 +870,35 @@ void TDataSet::MoveTo(int row)
 
 void TDataSet::First()
 {
-    MoveTo(0);
+    if (keyed_ && !atHead_) {
+        CheckActive();
+        CheckBrowseMode();
+        ReadHead();
+        eof_ = rows_.empty();
+        NotifyRows();
+        NotifyData(QString());
+        if (AfterScroll)
+            AfterScroll(this);
+    } else {
+        MoveTo(0);
+    }
     bof_ = true;
 }
 
 void TDataSet::Last()
 {
-    MoveTo(static_cast<int>(rows_.size()) - 1);
+    if (keyed_ && !atTail_) {
+        CheckActive();
+        CheckBrowseMode();
+        ReadTail();
+        bof_ = rows_.empty();
+        NotifyRows();
+        NotifyData(QString());
+        if (AfterScroll)
+            AfterScroll(this);
+    } else {
+        MoveTo(static_cast<int>(rows_.size()) - 1);
+    }
     eof_ = true;
 }
 
@@ -675,8 +936,53 @@ bool TDataSet::Locate(const QString& fields, const QVariant& values, int options
     std::vector<int> cols;
     for (const QString& n : names)
         cols.push_back(FieldByName(n.trimmed())->Index());
+    const int found = FindHeld(cols, wanted, options, 0);
+    if (!keyed_) {
+        if (found < 0)
+            return false;
+        MoveTo(found);
+        return true;
+    }
+    // Reading by key: a row held is the first of the result when the rows
+    // held begin with the result's first, or when the fields name one row.
+    const bool unique = std::find(cols.begin(), cols.end(), otomatik_) != cols.end();
+    if (found >= 0 && (unique || atHead_)) {
+        MoveTo(found);
+        return true;
+    }
+    if (atHead_ && atTail_)
+        return false;
+    if (options == 0)
+        return LocateByQuery(wanted, cols);
+    // Compared otherwise than the database compares: the rows are walked.
+    const QVariantList back = cur_ >= 0 ? KeyOf(rows_[cur_]) : QVariantList();
+    First();
+    for (int from = 0;;) {
+        const int at = FindHeld(cols, wanted, options, from);
+        if (at >= 0) {
+            MoveTo(at);
+            return true;
+        }
+        if (atTail_)
+            break;
+        from = static_cast<int>(rows_.size());
+        const int trimmed = trimmedAtHead_;
+        FetchForward();
+        from -= trimmedAtHead_ - trimmed;
+    }
+    if (!back.isEmpty()) {
+        ReadAround(back);
+        NotifyRows();
+        NotifyData(QString());
+    }
+    return false;
+}
+
+// The first row held, from `from` on, whose fields match.
+int TDataSet::FindHeld(const std::vector<int>& cols, const QVariantList& wanted, int options, int from) const
+{
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    for (size_t r = std::max(0, from); r < rows_.size(); ++r) {
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k) {
             const QVariant& w = wanted[static_cast<int>(k)];
@@ -699,12 +1005,10 @@ bool TDataSet::Locate(const QString& fields, const QVariant& values, int options
             else
                 all = a.compare(b, cs) == 0;
         }
-        if (all) {
-            MoveTo(static_cast<int>(r));
-            return true;
-        }
+        if (all)
+            return static_cast<int>(r);
     }
-    return false;
+    return -1;
 }
 
 TField* TDataSet::FindField(const QString& name) const
@@ -868,6 +1172,7 @@ void TDataSet::Post()
         BeforePost(this);
     const bool inserting = state_ == DSState::Insert;
     QVector<QVariant> row = buffer_;
+    row.resize(FieldCount() + 1);
     try {
         PostRow(inserting, row, original_);
     } catch (const RowChangedError& e) {
@@ -882,28 +1187,20 @@ void TDataSet::Post()
         if (fresh.size() == buffer_.size())
             buffer_.back() = fresh.back();
         original_ = fresh;
-        if (cur_ >= 0 && cur_ < static_cast<int>(rows_.size()))
+        if (cur_ >= 0 && cur_ < static_cast<int>(rows_.size())) {
             rows_[cur_] = fresh;
-        if (!ControlsDisabled() && cur_ >= 0)
-            emit RowUpdated(cur_);
+            EmitUpdated(cur_);
+        }
         NotifyData(QString());
         throw;
-    }
-    if (inserting) {
-        rows_.push_back(row);
-        cur_ = static_cast<int>(rows_.size()) - 1;
-        eof_ = false;
-    } else {
-        rows_[cur_] = row;
     }
     buffer_.clear();
     original_.clear();
     modified_ = false;
+    PlaceRow(inserting, row);
+    bof_ = false;
+    eof_ = false;
     SetState(DSState::Browse);
-    if (inserting)
-        NotifyRows();
-    else if (!ControlsDisabled())
-        emit RowUpdated(cur_);
     NotifyData(QString());
     if (AfterPost)
         AfterPost(this);
@@ -941,12 +1238,19 @@ void TDataSet::Delete()
         modified_ = false;
         SetState(DSState::Browse);
     }
+    const QVariantList key = keySlots_.empty() ? QVariantList() : KeyOf(rows_[cur_]);
+    const int removed = cur_;
     rows_.erase(rows_.begin() + cur_);
-    if (cur_ >= static_cast<int>(rows_.size()))
+    EmitRemoved(removed, 1);
+    if (keyed_ && (removed >= static_cast<int>(rows_.size()) || rows_.empty()) && (!atTail_ || !atHead_)) {
+        // The row after the deleted one (or before it, at the end) comes in.
+        ReadAround(key);
+        NotifyRows();
+    } else if (cur_ >= static_cast<int>(rows_.size())) {
         cur_ = static_cast<int>(rows_.size()) - 1;
+    }
     eof_ = rows_.empty();
     bof_ = cur_ <= 0;
-    NotifyRows();
     NotifyData(QString());
     if (AfterDelete)
         AfterDelete(this);
@@ -969,11 +1273,46 @@ QVariant TDataSet::ReloadValue(int, int) const
 
 // -------------------------------------------------------------------- table
 
-QString TIBTable::SelectSQL() const
+bool TDataSet::StatementShape(rowkeys::SelectParts& shape) const
+{
+    const auto parts = rowkeys::SplitSelect(SelectSQL());
+    if (!parts)
+        return false;
+    shape = *parts;
+    return true;
+}
+
+bool TIBTable::StatementShape(rowkeys::SelectParts& shape) const
 {
     if (TableName.isEmpty())
         throw DataSetError(QStringLiteral("%1: tablo adı verilmedi").arg(objectName()));
     // The row version comes with the columns named, too.
+    shape.columns = FieldList.isEmpty() ? QStringLiteral("*")
+                                        : FieldList.join(QStringLiteral(", ")) + QStringLiteral(", ") +
+                                              QLatin1String(kRowVersionColumn);
+    shape.table = TableName.toUpper();
+    shape.where = Filtered && !Filter.trimmed().isEmpty() ? Filter.trimmed() : QString();
+    shape.orderBy.clear();
+    if (!IndexName.isEmpty()) {
+        for (const QString& column : Database->OrderByForIndex(IndexName).split(QStringLiteral(", "))) {
+            if (column.endsWith(QLatin1String(" DESC")))
+                return false;
+            shape.orderBy << column.toUpper();
+        }
+    }
+    return true;
+}
+
+QString TIBTable::SelectSQL() const
+{
+    // In the order of the index, each row in a place of its own.
+    rowkeys::SelectParts shape;
+    if (StatementShape(shape)) {
+        QString sql = QStringLiteral("SELECT ") + shape.columns + QStringLiteral(" FROM ") + shape.table;
+        if (!shape.where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + shape.where;
+        return sql + QStringLiteral(" ORDER BY ") + KeyFor(shape).join(QStringLiteral(", "));
+    }
     QString sql = QStringLiteral("SELECT ") +
                   (FieldList.isEmpty() ? QStringLiteral("*")
                                        : FieldList.join(QStringLiteral(", ")) + QStringLiteral(", ") +
@@ -1135,6 +1474,22 @@ QVariant TIBTable::ReloadValue(int row, int column) const
 }
 
 // -------------------------------------------------------------------- query
+
+QVariant TIBQuery::ReloadValue(int row, int column) const
+{
+    // A memo read in the background: by the row's identity, from its table.
+    const int otomatik = OtomatikIndex();
+    const auto shape = rowkeys::SplitSelect(sql_);
+    if (otomatik < 0 || !shape)
+        return QVariant();
+    fb::Statement st(Trans());
+    st.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE OTOMATIK = ?").arg(Fields(column)->FieldName(), shape->table));
+    st.setParams({Rows()[row][otomatik]});
+    st.execute();
+    if (!st.fetch())
+        return QVariant();
+    return st.value(0);
+}
 
 void TIBQuery::SetSQL(const QString& sql)
 {

@@ -20,6 +20,12 @@
 #include <vector>
 
 #include "data/fb.h"
+#include "data/rowkeys.h"
+
+class QTimer;
+namespace fb {
+class BackgroundReader;
+}
 
 class TDataSet;
 class TIBTransaction;
@@ -76,12 +82,27 @@ public:
     void SetConnected(bool value) { value ? Open() : Close(); }
 
     fb::Connection& connection() { return connection_; }
+    // The parameters a second connection to the same database needs.
+    fb::ConnectParams ConnectionParams() const;
     // The key columns of a named index as an ORDER BY list ("ADI, SOYADI").
     QString OrderByForIndex(const QString& indexName);
+    struct IndexInfo
+    {
+        QString name;
+        QStringList segments;
+        bool descending = false;
+    };
+    // The active indexes of a table.
+    const std::vector<IndexInfo>& IndexesOf(const QString& table);
+    // Counts the connections made: what was prepared on an earlier one is
+    // no longer valid.
+    int Generation() const { return generation_; }
 
 private:
     fb::Connection connection_;
     std::map<QString, QString> indexOrder_;
+    std::map<QString, std::vector<IndexInfo>> indexes_;
+    int generation_ = 0;
 };
 
 class TIBTransaction : public QObject
@@ -101,6 +122,10 @@ public:
     bool InTransaction() const;
     TIBDatabase* Database() const { return db_; }
     fb::Transaction& tr();
+    // A second, read-only transaction on the connection whose reads fail at
+    // once at a row another transaction changed and has not committed: it
+    // tells how far the committed changes reach (TDataSet::RefreshChanges).
+    fb::Transaction& Reader();
     // Ends the transaction by its default action (commit; rollback when the
     // commit fails). Called when the connection closes.
     void EndByDefault();
@@ -108,6 +133,7 @@ public:
 private:
     TIBDatabase* db_;
     std::unique_ptr<fb::Transaction> tr_;
+    std::unique_ptr<fb::Transaction> reader_;
 };
 
 class TField
@@ -181,6 +207,64 @@ public:
     // Reads the rows again with the current statement and returns to the row
     // with the same OTOMATIK when there is one, to the first row otherwise.
     void Refresh();
+
+    // Rows read a screen at a time in the order of their key, as the lists
+    // and the moves need them, instead of all at opening: for large tables.
+    // The dataset then holds a stretch of its result, no more than a few
+    // screens around the rows in use: RecordCount and RecNo count within that
+    // stretch, while Bof and Eof, First and Last, Locate and the moves work on
+    // the whole result. Needs a statement whose order gives every row its
+    // place (a table by a listing index, a query of one table, see
+    // rowkeys::SplitSelect); any other is read whole.
+    bool FetchOnDemand = false;
+    // Reading by key now.
+    bool Keyed() const { return keyed_; }
+    // Rows beyond the held stretch, after or before it.
+    bool CanFetchForward() const { return Active() && !atTail_; }
+    bool CanFetchBackward() const { return Active() && !atHead_; }
+    // Reads the next screen of rows after (before) the held ones; the count
+    // (for a background reading: asks for them, 0).
+    int FetchForward();
+    int FetchBackward();
+    // The current row is the first (last) of the whole result.
+    bool AtFirstRow() const;
+    bool AtLastRow() const;
+    // Rows read from the database since the dataset was made: the work the
+    // openings, moves and refreshes cost.
+    qint64 RowsRead() const { return rowsRead_; }
+    // Reading by key: the key (values of the order's columns) of the first
+    // row of the result, in the dataset's order, that also meets `condition`
+    // (SQL, "?" for each of params); empty when none. Nothing moves.
+    QVariantList FirstKeyWhere(const QString& condition, const QVector<QVariant>& params);
+    // Reading by key: moves to the first row whose key is at or after `key`,
+    // the rows around it read.
+    void SeekKey(const QVariantList& key);
+
+    // Opens with the statement read on a connection and a thread of its own
+    // (fb::BackgroundReader): the dataset is open at once, still empty, and
+    // its rows come in as they are found, a screen at a time (then as the
+    // list or the moves ask for more), the first becoming the current row.
+    // For searches over large tables that must never hold up the window. A
+    // statement the database refuses fails here, at once; closing or opening
+    // again drops the rows still to come.
+    void OpenInBackground();
+    // Rows of a background reading may still come.
+    bool Fetching() const { return Active() && background_ && !atTail_; }
+    // Rows of a background reading were asked for and have not come yet.
+    bool AwaitingRows() const { return Fetching() && static_cast<int>(rows_.size()) < requested_; }
+    // Lets the connection of the background readings go now (it goes by
+    // itself a few seconds after the dataset closes).
+    void ReleaseBackground();
+
+    // Brings in what changed in the table since the rows were read: changed
+    // rows are put in their place in the order (or taken out when they no
+    // longer meet the filter), deleted ones removed, and the cursor stays on
+    // its row, or goes to the first row when its row is gone. The database
+    // tells which rows changed (row versions and the log of deleted rows,
+    // see schema.sql); when that cannot be told (the log no longer reaches
+    // back far enough, or a great many rows changed) the rows are read again
+    // as Refresh does.
+    void RefreshChanges();
 
     void First();
     void Last();
@@ -260,10 +344,18 @@ signals:
     // A field changed (its name) or the whole record did (empty name: moved,
     // opened, refreshed, cancelled).
     void DataChange(const QString& fieldName);
-    // The set of rows changed (opened, closed, refreshed, inserted, deleted).
+    // The set of rows changed as a whole (opened, closed, refreshed).
     void RowsReset();
-    // One row's values changed after a post.
+    // One row's values changed after a post or a change elsewhere.
     void RowUpdated(int row);
+    // Rows came into (went out of) the held stretch at first, the rows after
+    // them moving on (back).
+    void RowsInserted(int first, int count);
+    void RowsRemoved(int first, int count);
+    // A background reading handed over rows (finished: the last of them).
+    void Fetched(bool finished);
+    // A background reading ended with the database's error.
+    void FetchFailed(const QString& message);
 
 protected:
     virtual QString SelectSQL() const = 0;
@@ -277,8 +369,16 @@ protected:
     // For memos whose blob could not be read by its identity.
     virtual QVariant ReloadValue(int row, int column) const;
     virtual QStringList SelectedFields() const { return {}; }
+    // The statement as a table, a condition and an order for reading by key;
+    // false when it has none.
+    virtual bool StatementShape(rowkeys::SelectParts& shape) const;
+    // The table whose changes RefreshChanges brings in; empty for none.
+    virtual QString ChangedTable() const { return {}; }
 
     void ReadRows();
+    // The order that gives every row of the shape its place: its ORDER BY
+    // completed by an index of the table, OTOMATIK last.
+    QStringList KeyFor(const rowkeys::SelectParts& shape) const;
     void SetState(DSState s);
     void NotifyData(const QString& field);
     void NotifyRows();
@@ -288,9 +388,62 @@ protected:
     fb::Transaction& Trans() const;
 
 private:
+    using Row = QVector<QVariant>;
     void BuildFields(const std::vector<fb::Column>& columns);
     void MoveTo(int row);
     QVariant LoadMemo(int row, int column) const;
+
+    void OpenRows();
+    int FindHeld(const std::vector<int>& cols, const QVariantList& wanted, int options, int from) const;
+
+    // Reading by key (datasetrows.cpp).
+    fb::Statement& Prepared(const QString& sql);
+    void CheckGeneration();
+    void ForgetStatements();
+    int FetchInto(fb::Statement& st, std::vector<Row>& out, int limit);
+    bool PrepareKey();
+    QString PageSql(const QString& condition, bool descending, int first) const;
+    int ReadSteps(const std::vector<rowkeys::Step>& steps, bool descending, std::vector<Row>& out, int limit);
+    void ReadHead();
+    void ReadTail();
+    void ReadAround(const QVariantList& key);
+    QVariantList KeyOf(const Row& row) const;
+    int PlaceOf(const QVariantList& key, bool* outside) const;
+    void TrimHead();
+    void TrimTail();
+    bool LocateByQuery(const QVariantList& values, const std::vector<int>& cols);
+    void PlaceRow(bool inserting, const Row& row);
+    void BackgroundRows(int job, std::vector<Row> rows, bool finished, const QString& error);
+    // Changes (datasetrows.cpp).
+    qint64 WatchGenerator();
+    void StartWatching(qint64 generatorBefore);
+    qint64 SettledUpTo(qint64 from, qint64 generator, int* changedRows);
+    bool ApplyChanges();
+    void EmitInserted(int first, int count);
+    void EmitRemoved(int first, int count);
+    void EmitUpdated(int row);
+
+    static constexpr int kPage = 100;
+    static constexpr int kMaxHeld = 1000;
+    static constexpr int kMostChanges = 500;
+    bool keyed_ = false;
+    bool atHead_ = true;
+    bool atTail_ = true;
+    rowkeys::SelectParts shape_;
+    std::vector<int> keySlots_;
+    QStringList keyNames_;
+    int trimmedAtHead_ = 0;
+    // Changes up to this row version are in the rows held; -1: not followed.
+    qint64 lastSeen_ = -1;
+    qint64 rowsRead_ = 0;
+    std::map<QString, std::unique_ptr<fb::Statement>> statements_;
+    std::map<QString, std::unique_ptr<fb::Statement>> probes_;
+    int statementsGeneration_ = -1;
+    bool background_ = false;
+    int backgroundJob_ = 0;
+    int requested_ = 0;
+    std::unique_ptr<fb::BackgroundReader> reader_;
+    QTimer* releaseTimer_ = nullptr;
 
     DSState state_ = DSState::Inactive;
     std::vector<std::unique_ptr<TField>> fields_;
@@ -338,6 +491,8 @@ protected:
     // The row with this OTOMATIK as the database holds it now (fields, then
     // the row version); false when there is none.
     bool ReadRowById(const QVariant& otomatik, QVector<QVariant>& row) const;
+    bool StatementShape(rowkeys::SelectParts& shape) const override;
+    QString ChangedTable() const override { return TableName.toUpper(); }
 };
 
 class TIBQuery : public TDataSet
@@ -355,6 +510,7 @@ public:
 
 protected:
     QString SelectSQL() const override { return sql_; }
+    QVariant ReloadValue(int row, int column) const override;
 
 private:
     QString sql_;

@@ -205,8 +205,10 @@ void TDM::MesajAlEventAlert(const QString& eventName, int)
             remembered = f->AsString();
     }
     try {
-        table->Refresh();
-        if (!key.isEmpty() && !remembered.isEmpty()) {
+        // Only the rows that changed are read; the cursor stays on its row.
+        table->RefreshChanges();
+        if (!key.isEmpty() && !remembered.isEmpty() && table->FindField(key) &&
+            table->FieldByName(key)->AsString() != remembered) {
             // Exact, case-sensitive, whole value; a missing row leaves the
             // cursor where the refresh put it.
             table->Locate(key, remembered);

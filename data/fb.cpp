@@ -57,6 +57,11 @@ bool Error::lockConflict() const
     return gdsCode_ == isc_lock_conflict || gdsCode_ == isc_update_conflict || gdsCode_ == isc_deadlock;
 }
 
+bool Error::cancelled() const
+{
+    return gdsCode_ == isc_cancelled;
+}
+
 ErrorKind classifyError(const std::vector<long>& codes, const std::vector<long>& osErrors, bool attaching)
 {
     auto has = [&codes](std::initializer_list<long> wanted) {
@@ -277,6 +282,14 @@ void Connection::attach(const ConnectParams& params)
     dialect_ = params.dialect;
 }
 
+void Connection::cancelOperation()
+{
+    if (!handle_)
+        return;
+    ISC_STATUS_ARRAY status;
+    api::get().fb_cancel_operation(status, &handle_, fb_cancel_raise);
+}
+
 void Connection::detach()
 {
     if (!handle_)
@@ -332,9 +345,17 @@ void Transaction::start()
         return;
     static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                isc_tpb_nowait};
+    static const char lockingReader[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_no_rec_version,
+                                         isc_tpb_nowait};
+    static const char readOnly[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                    isc_tpb_nowait};
+    const char* chosen = mode_ == Mode::LockingReader ? lockingReader : mode_ == Mode::ReadOnly ? readOnly : tpb;
+    const size_t size = mode_ == Mode::LockingReader ? sizeof lockingReader
+                        : mode_ == Mode::ReadOnly    ? sizeof readOnly
+                                                     : sizeof tpb;
     ISC_STATUS_ARRAY status;
-    api::get().isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(sizeof tpb),
-                                     tpb);
+    api::get().isc_start_transaction(status, &handle_, 1, connection_.handle(), static_cast<unsigned short>(size),
+                                     chosen);
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         check(status);

@@ -50,6 +50,8 @@ public:
     // Another attachment holds the row (nowait): trying again shortly may
     // succeed.
     bool lockConflict() const;
+    // The operation was cancelled (Connection::cancelOperation).
+    bool cancelled() const;
 
 private:
     QString message_;
@@ -107,6 +109,9 @@ public:
     void attach(const ConnectParams& params);
     void detach();
     bool attached() const { return handle_ != 0; }
+    // Stops the statement running on this connection in another thread; it
+    // fails there as cancelled.
+    void cancelOperation();
     isc_db_handle* handle() { return &handle_; }
     int dialect() const { return dialect_; }
 
@@ -126,12 +131,21 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Connection& connection) : connection_(connection) {}
+    enum class Mode {
+        // write, read_committed, rec_version, nowait
+        ReadWrite,
+        // read, read_committed, no_rec_version, nowait: a read that meets a
+        // row another transaction changed and has not committed yet fails at
+        // once (a lock conflict) instead of reading its last committed form.
+        LockingReader,
+        // read, read_committed, rec_version, nowait: reads only.
+        ReadOnly
+    };
+    explicit Transaction(Connection& connection, Mode mode = Mode::ReadWrite) : connection_(connection), mode_(mode) {}
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    // write, read_committed, rec_version, nowait
     void start();
     void commit();
     void commitRetaining();
@@ -144,6 +158,7 @@ public:
 
 private:
     Connection& connection_;
+    Mode mode_;
     isc_tr_handle handle_ = 0;
 };
 

@@ -52,7 +52,8 @@ bool load(QString* error)
                 QStringLiteral("Firebird istemci kütüphanesi yüklenemedi: %1").arg(QString::fromLocal8Bit(::dlerror()));
         } else {
             Functions& f = s.functions;
-            s.ok = resolve(lib, "fb_interpret", f.fb_interpret, s.error) &&
+            s.ok = resolve(lib, "fb_cancel_operation", f.fb_cancel_operation, s.error) &&
+                   resolve(lib, "fb_interpret", f.fb_interpret, s.error) &&
                    resolve(lib, "fb_shutdown_callback", f.fb_shutdown_callback, s.error) &&
                    resolve(lib, "isc_attach_database", f.isc_attach_database, s.error) &&
                    resolve(lib, "isc_blob_info", f.isc_blob_info, s.error) &&

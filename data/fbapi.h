@@ -10,6 +10,7 @@ namespace fb::api {
 
 struct Functions
 {
+    decltype(&::fb_cancel_operation) fb_cancel_operation = nullptr;
     decltype(&::fb_interpret) fb_interpret = nullptr;
     decltype(&::fb_shutdown_callback) fb_shutdown_callback = nullptr;
     decltype(&::isc_attach_database) isc_attach_database = nullptr;

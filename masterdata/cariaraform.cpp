@@ -57,6 +57,10 @@ TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCus
 
     KeepPlacement(this, QStringLiteral("Cari Kartı Arama"));
     resize(720, 540);
+    connect(DM->CariQR, &TDataSet::Fetched, this, [this] {
+        if (!pending_.isEmpty())
+            Msg::Guard([this] { BeginInRows(pending_); });
+    });
 }
 
 void TCariAraForm::FormShow()
@@ -70,11 +74,37 @@ void TCariAraForm::OpenList(const QString& sql, bool orderedByColumn)
 {
     TIBQuery* q = DM->CariQR;
     wholeListOrdered_ = ordered_ = false;
+    pending_.clear();
     if (q->Active())
         q->Close();
     q->SetSQL(sql);
-    q->Open();
+    if (orderedByColumn) {
+        // Every customer in the column's order, a screen at a time.
+        q->FetchOnDemand = true;
+        q->Open();
+    } else {
+        // The customers whose column contains the text come in as the
+        // database finds them: the window never waits, and the next key
+        // drops a search still running.
+        q->FetchOnDemand = false;
+        q->OpenInBackground();
+    }
     wholeListOrdered_ = ordered_ = orderedByColumn;
+}
+
+void TCariAraForm::BeginInRows(const QString& text)
+{
+    TIBQuery* q = DM->CariQR;
+    pending_.clear();
+    const int row = FindBeginning(q, CustomerSearchColumn, text, ordered_);
+    if (row >= 0) {
+        q->SetRecNo(row + 1);
+        return;
+    }
+    if (q->Fetching()) {
+        pending_ = text;
+        q->FetchForward();
+    }
 }
 
 void TCariAraForm::KistasRGChange(int item)
@@ -107,10 +137,13 @@ void TCariAraForm::AramaEditChange(const QString& text)
         return;
     }
     if (SekilRG->checkedId() == 0) {
-        // Begins with: a position within the rows shown, no new statement.
-        const int row = FindBeginning(q, column, text, ordered_);
-        if (row >= 0)
-            q->SetRecNo(row + 1);
+        // Begins with: a position within the list shown. The whole list is
+        // in the column's order: its index finds the row.
+        pending_.clear();
+        if (ordered_ && q->Keyed())
+            SeekBeginning(q, column, text);
+        else
+            BeginInRows(text);
         return;
     }
     // Contains: the customers whose column holds the text. "%" and "_" typed

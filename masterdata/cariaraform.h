@@ -48,9 +48,15 @@ private:
     void FormShow() override;
     void OpenList(const QString& sql, bool orderedByColumn);
 
-    // The open result holds every customer in the order of the search column:
-    // begins-with can search it by halving, and emptying the text needs no
-    // new reading.
+    // Begins-with within the rows of a narrowed list, waiting for more of
+    // them while they come.
+    void BeginInRows(const QString& text);
+
+    // The open result holds every customer in the order of the search column
+    // (read a screen at a time): begins-with asks the database for the row,
+    // and emptying the text needs no new reading.
     bool wholeListOrdered_ = false;
     bool ordered_ = false;
+    // A begins-with text not found yet in a list still coming in.
+    QString pending_;
 };

@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -142,6 +143,42 @@ int FindInTurkishOrder(const TDataSet* ds, int column, const QString& text)
 }
 
 } // namespace
+
+bool SeekBeginning(TDataSet* dataSet, const QString& column, const QString& text)
+{
+    if (!dataSet || !dataSet->Active() || !dataSet->Keyed() || text.isEmpty() || !dataSet->FindField(column) ||
+        !win1254::representable(text))
+        return false;
+    const QString folded = TurkishUpper(text);
+    const QString condition = column + QStringLiteral(" STARTING WITH ?");
+    // The case variants of each letter in byte order, the prefixes that
+    // occur tried depth first: the first complete one gives the first row in
+    // the column's order. A letter with one form needs no look of its own.
+    QVariantList found;
+    std::function<bool(int, const QString&)> search = [&](int pos, const QString& prefix) {
+        const QString variants = TurkishCaseVariants(folded.at(pos));
+        for (QChar v : variants) {
+            const QString p = prefix + v;
+            const bool last = pos + 1 == folded.size();
+            if (!last && variants.size() == 1)
+                return search(pos + 1, p);
+            const QVariantList key = dataSet->FirstKeyWhere(condition, {p});
+            if (key.isEmpty())
+                continue;
+            if (last) {
+                found = key;
+                return true;
+            }
+            if (search(pos + 1, p))
+                return true;
+        }
+        return false;
+    };
+    if (!search(0, QString()))
+        return false;
+    dataSet->SeekKey(found);
+    return true;
+}
 
 int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered)
 {

@@ -15,3 +15,10 @@ class TDataSet;
 // order): the row is found by binary search without reading every row.
 // Otherwise the rows are walked from the first.
 int FindBeginning(const TDataSet* dataSet, const QString& column, const QString& text, bool ordered);
+
+// The same over a dataset read a screen at a time in the order of that column
+// (TDataSet::Keyed): the database finds the first customer through the
+// column's index, without the rows before it being read, and the dataset
+// moves to it. False, and the dataset stays, when no customer's column begins
+// with the text.
+bool SeekBeginning(TDataSet* dataSet, const QString& column, const QString& text);

@@ -60,23 +60,54 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &Chose
 
     KeepPlacement(this, kSection);
     resize(900, 600);
+    connect(DM->TeknikQR, &TDataSet::Fetched, this, [this] {
+        if (!pending_.isEmpty())
+            Msg::Guard([this] { StartInRows(pending_); });
+    });
 }
 
 void TIstekAraForm::FormShow()
 {
-    Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM TEKNIK")); });
+    Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM TEKNIK"), true); });
     KistasRG->button(0)->setChecked(true);
     column_ = ColumnOfItem(0);
 }
 
-void TIstekAraForm::OpenList(const QString& sql)
+void TIstekAraForm::OpenList(const QString& sql, bool whole)
 {
     startsWith_.Reset();
+    pending_.clear();
     TIBQuery* q = DM->TeknikQR;
     if (q->Active())
         q->Close();
     q->SetSQL(sql);
-    q->Open();
+    if (whole) {
+        q->FetchOnDemand = true;
+        q->Open();
+    } else {
+        // Found by the database in the background: the window never waits,
+        // and the next key drops a search still running.
+        q->FetchOnDemand = false;
+        q->OpenInBackground();
+    }
+}
+
+void TIstekAraForm::StartInRows(const QString& text)
+{
+    TIBQuery* q = DM->TeknikQR;
+    const bool again = pending_ == text;
+    pending_.clear();
+    if (again)
+        startsWith_.Reset();
+    const int row = startsWith_.Find(q, column_, text);
+    if (row >= 0) {
+        q->SetRecNo(row + 1);
+        return;
+    }
+    if (q->Fetching()) {
+        pending_ = text;
+        q->FetchForward();
+    }
 }
 
 void TIstekAraForm::KistasRGClick(int item)
@@ -99,25 +130,29 @@ void TIstekAraForm::AramaEditChange(const QString& text)
 {
     TIBQuery* q = DM->TeknikQR;
     if (text.isEmpty()) {
-        OpenList(QStringLiteral("Select * From TEKNIK"));
+        OpenList(QStringLiteral("Select * From TEKNIK"), true);
         return;
     }
     if (SekilRG->checkedId() == 0) {
-        // Starts with: a position within the rows shown, no new statement.
-        const int row = startsWith_.Find(q, column_, text);
-        if (row >= 0)
-            q->SetRecNo(row + 1);
+        // Starts with: a position within the list shown. The whole list is
+        // read a screen at a time: the database finds the row.
+        pending_.clear();
+        if (q->Keyed())
+            SeekRequest(q, column_, text);
+        else
+            StartInRows(text);
         return;
     }
     // A form number holds digits only: anything else finds nothing, quietly
     // (the number compared as text takes no letters of the connection's
     // character set).
     if (column_ == QLatin1String("FORM_NO") && !IsDigitsOnly(text)) {
-        OpenList(QStringLiteral("Select * From TEKNIK WHERE 1 = 0"));
+        OpenList(QStringLiteral("Select * From TEKNIK WHERE 1 = 0"), false);
         return;
     }
     // Contains: the requests whose column holds the text. "%" and "_" typed by
     // the user stay wildcards; an apostrophe is doubled.
     OpenList(QStringLiteral("Select * From TEKNIK WHERE ") + column_ + QStringLiteral(" LIKE ") +
-             QuotedStr(QLatin1Char('%') + text + QLatin1Char('%')));
+                 QuotedStr(QLatin1Char('%') + text + QLatin1Char('%')),
+             false);
 }

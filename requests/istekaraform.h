@@ -43,8 +43,14 @@ protected:
 
 private:
     void FormShow() override;
-    void OpenList(const QString& sql);
+    // whole: every request, a screen at a time; otherwise the requests a
+    // contains search finds, coming in the background.
+    void OpenList(const QString& sql, bool whole);
+    // Starts-with within the rows of a narrowed list, waiting for more of
+    // them while they come.
+    void StartInRows(const QString& text);
 
     QString column_ = QStringLiteral("ADI");
     RequestStartsWith startsWith_;
+    QString pending_;
 };

@@ -1,9 +1,12 @@
 #include "requests/requestsearch.h"
 
 #include "common/core/utils.h"
+#include "common/core/win1254.h"
 #include "data/dataset.h"
+#include "data/rowkeys.h"
 
 #include <algorithm>
+#include <functional>
 
 int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString& text, int from)
 {
@@ -53,6 +56,54 @@ bool IsDigitsOnly(const QString& text)
     for (QChar c : text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
+    return true;
+}
+
+bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text)
+{
+    if (!dataSet || !dataSet->Active() || !dataSet->Keyed() || text.isEmpty())
+        return false;
+    const TField* field = dataSet->FindField(column);
+    if (!field)
+        return false;
+    QVariantList first;
+    if (field->DataType() == FieldType::Integer) {
+        bool ok = false;
+        const qlonglong wanted = text.trimmed().toLongLong(&ok);
+        if (!ok || wanted > 2147483647LL || wanted < -2147483648LL)
+            return false;
+        first = dataSet->FirstKeyWhere(column + QStringLiteral(" = ?"), {static_cast<int>(wanted)});
+    } else {
+        if (!win1254::representable(text))
+            return false;
+        // Every case variant of the text that occurs (looked for depth first
+        // through the column's index) has its first request; the first of
+        // them in the list's order is the one.
+        const QString folded = TurkishUpper(text);
+        const QString condition = column + QStringLiteral(" STARTING WITH ?");
+        std::function<void(int, const QString&)> search = [&](int pos, const QString& prefix) {
+            const QString variants = TurkishCaseVariants(folded.at(pos));
+            for (QChar v : variants) {
+                const QString p = prefix + v;
+                const bool last = pos + 1 == folded.size();
+                if (!last && variants.size() == 1) {
+                    search(pos + 1, p);
+                    return;
+                }
+                const QVariantList key = dataSet->FirstKeyWhere(condition, {p});
+                if (key.isEmpty())
+                    continue;
+                if (!last)
+                    search(pos + 1, p);
+                else if (first.isEmpty() || rowkeys::CompareKeys(key, first) < 0)
+                    first = key;
+            }
+        };
+        search(0, QString());
+    }
+    if (first.isEmpty())
+        return false;
+    dataSet->SeekKey(first);
     return true;
 }
 

@@ -17,6 +17,11 @@ int FindRequestRow(const TDataSet* dataSet, const QString& column, const QString
 // form-number criterion takes ("Form No" finds nothing for anything else).
 bool IsDigitsOnly(const QString& text);
 
+// The same over a dataset read a screen at a time in the order of OTOMATIK
+// (TDataSet::Keyed): the database finds the request, and the dataset moves
+// to it. False, and the dataset stays, when no request matches.
+bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text);
+
 // The starts-with search as a text is typed into it, one call per change:
 // the row for the text now typed. A text over a text column that grows from
 // the last one searched can only match from the last match on, and not at all

@@ -6,6 +6,8 @@
 #include "data/dbcreate.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/rowkeys.h"
+#include "peer.h"
 #include "testdb.h"
 
 class TestChanges : public QObject
@@ -19,6 +21,25 @@ private slots:
     void rowVersionsRiseWithEveryChange();
     void deletionsLoggedAndPruned();
     void upgradedRowsGetVersionWhenChanged();
+
+    // --- statements read by key
+    void splitSelect_data();
+    void splitSelect();
+    void compareAsTheDatabaseOrders();
+
+    // --- large tables read a screen at a time
+    void keyedTableWalksTheWholeOrder();
+    void keyedLocateReadsAroundTheRow();
+    void keyedSaveTakesItsPlace();
+
+    // --- changes brought in row by row
+    void changesArriveRowByRow_data();
+    void changesArriveRowByRow();
+    void filteredTableFollowsRowsInAndOut();
+    void currentRowDeletedGoesToFirst();
+    void uncommittedChangeIsNotMissed();
+    void readAfreshWhenChangesCannotBeTold();
+    void otherWorkstationChangeIsOneRowRead();
 };
 
 void TestChanges::rowVersionsRiseWithEveryChange()
@@ -106,6 +127,425 @@ void TestChanges::upgradedRowsGetVersionWhenChanged()
     con.detach();
     QVERIFY(ScalarOf(path, "SELECT DEGISIM_NO FROM CARI WHERE CARI_KODU = 'E1'").toInt() > 0);
     QCOMPARE(ScalarOf(path, "SELECT COUNT(*) FROM SILINEN_KAYIT WHERE TABLO = 'CARI'").toInt(), 1);
+}
+
+namespace {
+
+// Customers with names that repeat, that are missing, and that differ only in
+// Turkish letters: the order by name, surname and OTOMATIK has ties to break
+// at every column.
+QStringList customerRows(int count)
+{
+    static const QStringList names = {"ALİ", "AYŞE", "ÇAĞLA", "İBRAHİM", "IŞIK", "ÖMER", "ŞÜKRÜ", "ZEYNEP", "", "NULL"};
+    static const QStringList surnames = {"YILMAZ", "ÖZ", "NULL", "AKIN", "ŞEN", "ÇETİN", "KAYA"};
+    QStringList rows;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = names[(i * 7) % names.size()];
+        const QString surname = surnames[(i * 3) % surnames.size()];
+        auto literal = [](const QString& v) { return v == "NULL" ? QString("NULL") : QuotedStr(v); };
+        rows << QString("INSERT INTO CARI (CARI_KODU, ADI, SOYADI, TELEFON) VALUES ('K%1', %2, %3, '0532 %4')")
+                    .arg(i, 5, 10, QChar('0'))
+                    .arg(literal(name), literal(surname))
+                    .arg(i);
+    }
+    return rows;
+}
+
+// The OTOMATIK values of a statement's rows in its order.
+QList<int> idsOf(const QString& database, const QString& sql)
+{
+    fb::Connection con;
+    con.attach({database});
+    fb::Transaction tr(con);
+    fb::Statement st(tr);
+    st.prepare(sql);
+    st.execute();
+    QList<int> ids;
+    while (st.fetch())
+        ids << st.value(0).toInt();
+    tr.commit();
+    return ids;
+}
+
+// Every row of the dataset from its first to its last, by moving through it.
+QList<int> walk(TDataSet* ds)
+{
+    QList<int> ids;
+    ds->First();
+    while (!ds->Eof()) {
+        ids << ds->FieldByName("OTOMATIK")->AsInteger();
+        ds->Next();
+    }
+    return ids;
+}
+
+const QString kCustomerOrder = "SELECT OTOMATIK FROM CARI ORDER BY ADI, SOYADI, OTOMATIK";
+
+// The event listener's first notification (the counts it starts from) has
+// come: a change committed before it would be taken for the starting counts.
+void listenerSettled()
+{
+    QTest::qWait(200);
+}
+
+} // namespace
+
+void TestChanges::splitSelect_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("parts"); // columns|table|where|order, or "-" for none
+    QTest::newRow("plain") << "SELECT * FROM CARI"
+                           << "*|CARI||";
+    QTest::newRow("order") << "Select * From CARI order by ADI"
+                           << "*|CARI||ADI";
+    QTest::newRow("columns, where, order")
+        << "select ADI, OTOMATIK from cari where ADI LIKE '%X%' ORDER BY SOYADI, OTOMATIK ASC"
+        << "ADI, OTOMATIK|CARI|ADI LIKE '%X%'|SOYADI,OTOMATIK";
+    QTest::newRow("keywords inside a text") << "SELECT * FROM CARI WHERE ADI LIKE '% ORDER BY FROM %'"
+                                            << "*|CARI|ADI LIKE '% ORDER BY FROM %'|";
+    QTest::newRow("apostrophe doubled") << "SELECT * FROM TEKNIK WHERE ADI = 'O''NEIL ORDER BY X'"
+                                        << "*|TEKNIK|ADI = 'O''NEIL ORDER BY X'|";
+    QTest::newRow("count") << "SELECT COUNT(*) FROM SERVIS WHERE DURUM = '1'"
+                           << "COUNT(*)|SERVIS|DURUM = '1'|";
+    QTest::newRow("two tables") << "SELECT * FROM CARI, SERVIS"
+                                << "-";
+    QTest::newRow("join") << "SELECT * FROM CARI C JOIN SERVIS S ON S.CARI_ID = C.OTOMATIK"
+                          << "-";
+    QTest::newRow("grouped") << "SELECT SORUN, COUNT(*) FROM SERVIS GROUP BY SORUN"
+                             << "-";
+    QTest::newRow("first") << "SELECT FIRST 5 * FROM CARI"
+                           << "-";
+    QTest::newRow("descending") << "SELECT * FROM CARI ORDER BY ADI DESC"
+                                << "-";
+    QTest::newRow("by position") << "SELECT * FROM CARI ORDER BY 2"
+                                 << "-";
+    QTest::newRow("no select") << "UPDATE CARI SET ADI = 'X'"
+                               << "-";
+}
+
+void TestChanges::splitSelect()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, parts);
+    const auto p = rowkeys::SplitSelect(sql);
+    if (parts == "-") {
+        QVERIFY2(!p, qPrintable(p ? p->table : QString()));
+        return;
+    }
+    QVERIFY(p);
+    QCOMPARE(QStringList({p->columns, p->table, p->where, p->orderBy.join(',')}).join('|'), parts);
+}
+
+void TestChanges::compareAsTheDatabaseOrders()
+{
+    // The database's own order of texts with Turkish letters, blanks, case
+    // and nulls is the order Compare must give.
+    TestDb db;
+    const QStringList values = {"A", "a", "A ", "AB", "Ç", "C", "İ", "I", "ı", "i", "Ş", "Ö", "Z", "ZZ", " ", ""};
+    QStringList inserts;
+    for (const QString& v : values)
+        inserts << QString("INSERT INTO SORUN (SORUN) VALUES (%1)").arg(QuotedStr(v));
+    inserts << "INSERT INTO SORUN (SORUN) VALUES (NULL)";
+    db.exec(inserts);
+    fb::Connection con;
+    con.attach({db.path()});
+    fb::Transaction tr(con);
+    fb::Statement st(tr);
+    st.prepare("SELECT SORUN FROM SORUN ORDER BY SORUN");
+    st.execute();
+    QVariantList ordered;
+    while (st.fetch())
+        ordered << st.value(0);
+    tr.commit();
+    for (int i = 1; i < ordered.size(); ++i)
+        QVERIFY2(rowkeys::Compare(ordered[i - 1], ordered[i]) <= 0,
+                 qPrintable(QString("'%1' before '%2'").arg(ordered[i - 1].toString(), ordered[i].toString())));
+    QVERIFY(rowkeys::Compare(QVariant(), QString("")) < 0);
+    QCOMPARE(rowkeys::Compare(QString("AB"), QString("AB  ")), 0);
+    QVERIFY(rowkeys::Compare(2, 10) < 0);
+    QVERIFY(rowkeys::Compare(QDateTime(QDate(2008, 3, 5), QTime(0, 0)), QDateTime(QDate(2008, 3, 4), QTime(23, 0))) >
+            0);
+}
+
+void TestChanges::keyedTableWalksTheWholeOrder()
+{
+    TestDb db;
+    db.exec(customerRows(2500));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    // The first screen only, on the first customer in order.
+    QVERIFY(t->Keyed());
+    QVERIFY2(t->RowsRead() <= 100, qPrintable(QString::number(t->RowsRead())));
+    const QList<int> order = idsOf(db.path(), kCustomerOrder);
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order.first());
+    QVERIFY(t->AtFirstRow());
+    QVERIFY(!t->AtLastRow());
+    // Forwards and backwards through every row, never holding more than a
+    // few screens.
+    QList<int> forwards;
+    int most = 0;
+    t->First();
+    while (!t->Eof()) {
+        forwards << t->FieldByName("OTOMATIK")->AsInteger();
+        most = std::max(most, t->RecordCount());
+        t->Next();
+    }
+    QCOMPARE(forwards, order);
+    QVERIFY2(most <= 1100, qPrintable(QString::number(most)));
+    QVERIFY(t->AtLastRow());
+    QList<int> backwards;
+    t->Last();
+    while (!t->Bof()) {
+        backwards.prepend(t->FieldByName("OTOMATIK")->AsInteger());
+        t->Prior();
+    }
+    QCOMPARE(backwards, order);
+    // Last and First jump without walking.
+    const qint64 before = t->RowsRead();
+    t->Last();
+    t->First();
+    t->Last();
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order.last());
+    QVERIFY(t->RowsRead() - before <= 300);
+}
+
+void TestChanges::keyedLocateReadsAroundTheRow()
+{
+    TestDb db;
+    db.exec(customerRows(2500));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    const QList<int> order = idsOf(db.path(), kCustomerOrder);
+    const int far = order[1900];
+    const qint64 before = t->RowsRead();
+    QVERIFY(t->Locate("OTOMATIK", QString::number(far)));
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), far);
+    QVERIFY(t->RowsRead() - before <= 150);
+    // Its neighbours in the order are there both ways.
+    t->Prior();
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order[1899]);
+    t->MoveBy(2);
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order[1901]);
+    QVERIFY(!t->AtFirstRow());
+    // By code, and a code that is not there leaves the cursor.
+    QVERIFY(t->Locate("CARI_KODU", "K00007"));
+    QCOMPARE(t->FieldByName("CARI_KODU")->AsString(), QString("K00007"));
+    QVERIFY(!t->Locate("CARI_KODU", "YOK"));
+    QCOMPARE(t->FieldByName("CARI_KODU")->AsString(), QString("K00007"));
+    // The first of several with the same name, also when the rows held do
+    // not begin with the first customer.
+    t->Last();
+    QVERIFY(t->Locate("ADI", "ÖMER"));
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(),
+             idsOf(db.path(), "SELECT OTOMATIK FROM CARI WHERE ADI = 'ÖMER' ORDER BY SOYADI, OTOMATIK").first());
+    // Compared without regard to case: walked, the same first one.
+    t->Last();
+    QVERIFY(t->Locate("ADI", "ömer", loCaseInsensitive));
+    QCOMPARE(t->FieldByName("ADI")->AsString(), QString("ÖMER"));
+}
+
+void TestChanges::keyedSaveTakesItsPlace()
+{
+    TestDb db;
+    db.exec(customerRows(2500));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    // A customer whose name puts it far beyond the rows held.
+    t->Append();
+    t->FieldByName("CARI_KODU")->SetAsString("YENİ1");
+    t->FieldByName("ADI")->SetAsString("ÖMER");
+    t->FieldByName("SOYADI")->SetAsString("ÇINAR");
+    t->Post();
+    const int id = t->FieldByName("OTOMATIK")->AsInteger();
+    QVERIFY(id > 0);
+    const QList<int> order = idsOf(db.path(), kCustomerOrder);
+    const int at = order.indexOf(id);
+    t->Prior();
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order[at - 1]);
+    t->Next();
+    t->Next();
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order[at + 1]);
+    // A changed name moves the customer; the cursor goes with it.
+    QVERIFY(t->Locate("OTOMATIK", id));
+    t->Edit();
+    t->FieldByName("ADI")->SetAsString("AAA");
+    t->Post();
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), id);
+    QVERIFY(t->AtFirstRow() || walk(t).indexOf(id) == idsOf(db.path(), kCustomerOrder).indexOf(id));
+    QCOMPARE(walk(t), idsOf(db.path(), kCustomerOrder));
+}
+
+void TestChanges::changesArriveRowByRow_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("rowsRead");
+    QTest::newRow("insert") << QStringList{"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N1', 'ÇAĞLA')"} << 1;
+    QTest::newRow("update in place") << QStringList{"UPDATE CARI SET TELEFON = '1' WHERE CARI_KODU = 'K00010'"} << 1;
+    QTest::newRow("update moves the row")
+        << QStringList{"UPDATE CARI SET ADI = 'ÖMER' WHERE CARI_KODU = 'K00010'"} << 1;
+    QTest::newRow("delete") << QStringList{"DELETE FROM CARI WHERE CARI_KODU = 'K00020'"} << 1;
+    QTest::newRow("three in one commit") << QStringList{"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('N2', 'ALİ')",
+                                                        "UPDATE CARI SET SOYADI = 'ZZ' WHERE CARI_KODU = 'K00030'",
+                                                        "DELETE FROM CARI WHERE CARI_KODU = 'K00040'"}
+                                         << 3;
+}
+
+void TestChanges::changesArriveRowByRow()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(int, rowsRead);
+    TestDb db;
+    db.exec(customerRows(80));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    listenerSettled();
+    QVERIFY(t->Locate("CARI_KODU", "K00010"));
+    const int current = t->FieldByName("OTOMATIK")->AsInteger();
+    const qint64 before = t->RowsRead();
+    db.exec(statements);
+    QTRY_COMPARE(t->RowsRead() - before, qint64(rowsRead));
+    // Just the rows that changed were read; the rows held are the table's
+    // now, and the cursor is on its customer.
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), current);
+    QList<int> held;
+    for (int r = 0; r < t->RecordCount(); ++r)
+        held << t->CellValue(r, t->FieldByName("OTOMATIK")->Index()).toInt();
+    const QList<int> order = idsOf(db.path(), kCustomerOrder);
+    const int from = order.indexOf(held.first());
+    QCOMPARE(held, order.mid(from, held.size()));
+    QCOMPARE(walk(t), order);
+}
+
+void TestChanges::filteredTableFollowsRowsInAndOut()
+{
+    TestDb db;
+    db.exec({"INSERT INTO SERVIS (OTOMATIK, TARIH, DURUM) VALUES (1, '05.03.2008', '1')",
+             "INSERT INTO SERVIS (OTOMATIK, TARIH, DURUM) VALUES (2, '05.03.2008', '1')",
+             "INSERT INTO SERVIS (OTOMATIK, TARIH, DURUM) VALUES (3, '06.03.2008', '1')",
+             "INSERT INTO SERVIS (OTOMATIK, TARIH, DURUM) VALUES (4, '05.03.2008', '1')"});
+    auto dm = db.connect();
+    TIBTable* t = dm->ServisTB;
+    t->Filter = "TARIH = '05.03.2008'";
+    t->Filtered = true;
+    t->Open();
+    listenerSettled();
+    QVERIFY(t->Locate("OTOMATIK", 4));
+    auto ids = [t] {
+        QList<int> l;
+        for (int r = 0; r < t->RecordCount(); ++r)
+            l << t->CellValue(r, t->FieldByName("OTOMATIK")->Index()).toInt();
+        return l;
+    };
+    QCOMPARE(ids(), QList<int>({1, 2, 4}));
+    // Moved to another day: out; moved to this day: in, at its place.
+    db.exec({"UPDATE SERVIS SET TARIH = '07.03.2008' WHERE OTOMATIK = 2",
+             "UPDATE SERVIS SET TARIH = '05.03.2008' WHERE OTOMATIK = 3"});
+    QTRY_COMPARE(ids(), QList<int>({1, 3, 4}));
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), 4);
+    // The current call moved away: the first call is current.
+    db.exec({"UPDATE SERVIS SET TARIH = '08.03.2008' WHERE OTOMATIK = 4"});
+    QTRY_COMPARE(ids(), QList<int>({1, 3}));
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), 1);
+}
+
+void TestChanges::currentRowDeletedGoesToFirst()
+{
+    TestDb db;
+    db.exec(customerRows(2500));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    listenerSettled();
+    const QList<int> order = idsOf(db.path(), kCustomerOrder);
+    QVERIFY(t->Locate("OTOMATIK", order[2000]));
+    db.exec({QString("DELETE FROM CARI WHERE OTOMATIK = %1").arg(order[2000])});
+    QTRY_COMPARE(t->FieldByName("OTOMATIK")->AsInteger(), order[0]);
+    QVERIFY(t->AtFirstRow());
+}
+
+void TestChanges::uncommittedChangeIsNotMissed()
+{
+    TestDb db;
+    db.exec(customerRows(20));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    listenerSettled();
+    auto nameOf = [t](const QString& code) {
+        const int at = t->FindField("CARI_KODU")->Index();
+        for (int r = 0; r < t->RecordCount(); ++r)
+            if (t->CellValue(r, at).toString() == code)
+                return t->CellValue(r, t->FieldByName("ADI")->Index()).toString();
+        return QString();
+    };
+    // Another workstation changes a customer and has not committed yet when
+    // a third commits a later change: the later one arrives, and the earlier
+    // one too once it is committed.
+    fb::Connection other;
+    other.attach({db.path()});
+    fb::Transaction pending(other);
+    fb::Statement::executeImmediate(pending, "UPDATE CARI SET ADI = 'BEKLEYEN' WHERE CARI_KODU = 'K00003'");
+    db.exec({"UPDATE CARI SET ADI = 'SONRAKİ' WHERE CARI_KODU = 'K00004'"});
+    QTRY_COMPARE(nameOf("K00004"), QString("SONRAKİ"));
+    QVERIFY(nameOf("K00003") != "BEKLEYEN");
+    pending.commit();
+    QTRY_COMPARE(nameOf("K00003"), QString("BEKLEYEN"));
+}
+
+void TestChanges::readAfreshWhenChangesCannotBeTold()
+{
+    TestDb db;
+    db.exec(customerRows(700));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    listenerSettled();
+    // Deletions older than this workstation's last look may be gone from
+    // the log: the rows held are read again.
+    qint64 before = t->RowsRead();
+    db.exec({"SET GENERATOR GEN_SILINEN_SINIR TO 100000000", "DELETE FROM CARI WHERE CARI_KODU = 'K00011'"});
+    QTRY_VERIFY(t->RowsRead() - before >= 100);
+    QCOMPARE(walk(t), idsOf(db.path(), kCustomerOrder));
+    // Too many changes at once: read again, not one by one.
+    db.exec({"SET GENERATOR GEN_SILINEN_SINIR TO 0"});
+    t->First();
+    t->Refresh();
+    before = t->RowsRead();
+    db.exec({"UPDATE CARI SET TELEFON = 'X' WHERE OTOMATIK <= 600", "DELETE FROM CARI WHERE OTOMATIK > 690"});
+    QTRY_VERIFY(t->RowsRead() > before);
+    QTest::qWait(300);
+    QVERIFY2(t->RowsRead() - before < 600, qPrintable(QString::number(t->RowsRead() - before)));
+    QCOMPARE(walk(t), idsOf(db.path(), kCustomerOrder));
+}
+
+void TestChanges::otherWorkstationChangeIsOneRowRead()
+{
+    TestDb db;
+    db.exec(customerRows(300));
+    Peer watcher({"watch", db.path(), "CariTb", "30"});
+    QVERIFY(!watcher.waitLine("READY").isEmpty());
+    const qint64 opened = watcher.waitLine("READ").mid(5).toLongLong();
+    QVERIFY2(opened >= 300, qPrintable(QString::number(opened)));
+    // A customer saved at this workstation reaches the other as one row.
+    auto dm = db.connect();
+    dm->CariTb->Open();
+    QVERIFY(dm->CariTb->Locate("CARI_KODU", "K00150"));
+    dm->CariTb->Edit();
+    dm->CariTb->FieldByName("TELEFON")->SetAsString("0555 111 22 33");
+    dm->CariTb->Post();
+    QVERIFY(!watcher.waitLine("ROWS").isEmpty());
+    QCOMPARE(watcher.waitLine("READ").mid(5).toLongLong() - opened, qint64(1));
 }
 
 QTEST_MAIN(TestChanges)

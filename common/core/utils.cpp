@@ -1,5 +1,7 @@
 #include "common/core/utils.h"
 
+#include "common/core/win1254.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +214,21 @@ QChar TurkishUpperChar(QChar c)
     default:
         return c;
     }
+}
+
+QString TurkishCaseVariants(QChar upper)
+{
+    static const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz\u00e7\u011f\u0131\u00f6\u015f\u00fc");
+    QString variants(upper);
+    for (QChar c : lower)
+        if (c != upper && TurkishUpperChar(c) == upper && !variants.contains(c))
+            variants += c;
+    auto byteOf = [](QChar c) {
+        return c.unicode() < 0x80 ? int(c.unicode())
+                                  : int(static_cast<unsigned char>(win1254::encode(QString(c)).at(0)));
+    };
+    std::sort(variants.begin(), variants.end(), [&](QChar a, QChar b) { return byteOf(a) < byteOf(b); });
+    return variants;
 }
 
 QString TurkishUpper(const QString& text)

@@ -117,3 +117,9 @@ QString WithoutControlChars(const QString& text, bool multiLine);
 // The message for a character that the database cannot hold (Windows-1254):
 // it names the character and, for one that cannot be seen, its code.
 QString UnstorableCharText(const QString& character);
+
+// The characters a stored value may have where a text compared without regard
+// to case has the upper-case letter `upper`: the letter and every letter that
+// TurkishUpperChar turns into it, in the order of their Windows-1254 bytes
+// (the order of the database's listing indexes).
+QString TurkishCaseVariants(QChar upper);

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -322,10 +323,22 @@ void TDBMemo::focusOutEvent(QFocusEvent* e)
 TDataSetModel::TDataSetModel(TDataSet* dataSet, QList<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns))
 {
+    count_ = dataSet->Active() ? dataSet->RecordCount() : 0;
     connect(dataSet, &TDataSet::RowsReset, this, [this] {
         beginResetModel();
         fieldIndex_.clear();
+        count_ = dataSet_ && dataSet_->Active() ? dataSet_->RecordCount() : 0;
         endResetModel();
+    });
+    connect(dataSet, &TDataSet::RowsInserted, this, [this](int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        count_ += count;
+        endInsertRows();
+    });
+    connect(dataSet, &TDataSet::RowsRemoved, this, [this](int first, int count) {
+        beginRemoveRows({}, first, first + count - 1);
+        count_ -= count;
+        endRemoveRows();
     });
     connect(dataSet, &TDataSet::RowUpdated, this,
             [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
@@ -335,7 +348,18 @@ int TDataSetModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !dataSet_ || !dataSet_->Active())
         return 0;
-    return dataSet_->RecordCount();
+    return count_;
+}
+
+bool TDataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && dataSet_ && dataSet_->CanFetchForward() && !dataSet_->Editing();
+}
+
+void TDataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        Msg::Guard([this] { dataSet_->FetchForward(); });
 }
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const
@@ -670,7 +694,30 @@ void TDBGrid::Bind(TDataSource* source, const QList<GridColumn>& columns)
             SyncFromDataSet();
     });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { SyncFromDataSet(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == verticalScrollBar()->minimum())
+            FetchBackward();
+    });
+    // Rows taken away above the ones in sight leave these in their place.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        QScrollBar* bar = verticalScrollBar();
+        if (first < bar->value())
+            bar->setValue(std::max(0, bar->value() - (std::min(last, bar->value() - 1) - first + 1)));
+    });
     SyncFromDataSet();
+}
+
+void TDBGrid::FetchBackward()
+{
+    TDataSet* ds = DataSet();
+    if (fetchingBack_ || !ds || !ds->CanFetchBackward() || ds->Editing())
+        return;
+    fetchingBack_ = true;
+    int n = 0;
+    Msg::Guard([&] { n = ds->FetchBackward(); });
+    fetchingBack_ = false;
+    if (n > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + n);
 }
 
 void TDBGrid::SyncFromDataSet()
@@ -718,6 +765,28 @@ void TDBGrid::keyPressEvent(QKeyEvent* e)
         emit RowActivated();
         e->accept();
         return;
+    }
+    // Moves past the rows held, and to the ends of the whole result, go
+    // through the dataset.
+    TDataSet* ds = DataSet();
+    if (ds && ds->Active() && ds->Keyed() && !ds->Editing()) {
+        const bool ctrl = e->modifiers() & Qt::ControlModifier;
+        const int page = std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
+        std::function<void()> move;
+        if (e->key() == Qt::Key_Up && ds->RecNo() <= 1)
+            move = [ds] { ds->Prior(); };
+        else if (e->key() == Qt::Key_PageUp && ds->RecNo() <= page)
+            move = [ds, page] { ds->MoveBy(-page); };
+        else if (e->key() == Qt::Key_Home && ctrl)
+            move = [ds] { ds->First(); };
+        else if (e->key() == Qt::Key_End && ctrl)
+            move = [ds] { ds->Last(); };
+        if (move) {
+            Msg::Guard(move);
+            SyncFromDataSet();
+            e->accept();
+            return;
+        }
     }
     QTableView::keyPressEvent(e);
 }
@@ -772,11 +841,11 @@ void TDBNavigator::Bind(TDataSource* source)
 void TDBNavigator::UpdateButtons()
 {
     TDataSet* ds = source_ ? source_->DataSet() : nullptr;
-    const bool usable = ds && ds->State() == DSState::Browse && ds->RecordCount() > 0;
-    const int rec = usable ? ds->RecNo() : 0;
-    const int count = usable ? ds->RecordCount() : 0;
-    FirstBtn->setEnabled(usable && rec > 1);
-    PriorBtn->setEnabled(usable && rec > 1);
-    NextBtn->setEnabled(usable && rec < count);
-    LastBtn->setEnabled(usable && rec < count);
+    const bool usable = ds && ds->State() == DSState::Browse && !ds->IsEmpty();
+    // The first and the last of the whole result, also when only a stretch
+    // of it is held.
+    FirstBtn->setEnabled(usable && !ds->AtFirstRow());
+    PriorBtn->setEnabled(usable && !ds->AtFirstRow());
+    NextBtn->setEnabled(usable && !ds->AtLastRow());
+    LastBtn->setEnabled(usable && !ds->AtLastRow());
 }

@@ -116,6 +116,10 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    // A dataset read a screen at a time gives its next rows when the list
+    // reaches its end.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
@@ -133,6 +137,8 @@ private:
     QPointer<TDataSet> dataSet_;
     QList<GridColumn> columns_;
     mutable QVector<int> fieldIndex_;
+    // The rows as the views were told of them.
+    int count_ = 0;
 };
 
 // A read-only list of a dataset's rows; the selected row is the dataset's
@@ -155,10 +161,14 @@ protected:
 private:
     void SyncFromDataSet();
     void OnCurrentChanged(const QModelIndex& current);
+    // The rows before the first one held, when the list is scrolled to its
+    // top; the rows in sight stay where they are.
+    void FetchBackward();
 
     QPointer<TDataSource> source_;
     TDataSetModel* model_ = nullptr;
     bool syncing_ = false;
+    bool fetchingBack_ = false;
 };
 
 // First, previous, next and last over a dataset.

@@ -273,8 +273,12 @@ void TDBLookupCombo::Bind(TDataSource* source, const QString& fieldName, TDataSe
 {
     list_ = list;
     listField_ = listField;
-    if (list)
+    if (list) {
         connect(list, &TDataSet::RowsReset, this, &TDBLookupCombo::ReloadList);
+        connect(list, &TDataSet::RowsInserted, this, &TDBLookupCombo::ReloadList);
+        connect(list, &TDataSet::RowsRemoved, this, &TDBLookupCombo::ReloadList);
+        connect(list, &TDataSet::RowUpdated, this, &TDBLookupCombo::ReloadList);
+    }
     link_->Bind(source, fieldName);
     ReloadList();
 }

@@ -128,6 +128,12 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     connect(DBGrid1, &TDBGrid::RowActivated, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(SecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { SecBtnClick(); }); });
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
+    // A search read in the background that the database stopped: the list
+    // stays closed and empty until the text changes again.
+    connect(query_, &TDataSet::FetchFailed, this, [this](const QString& message) {
+        Msg::Guard([this] { query_->Close(); });
+        Msg::ErrorReport(message);
+    });
 }
 
 TSearchForm::~TSearchForm()
@@ -137,6 +143,15 @@ TSearchForm::~TSearchForm()
         result_->clear();
         Msg::Guard([this] { query_->Close(); });
     }
+    ForgetQuery();
+}
+
+void TSearchForm::ForgetQuery()
+{
+    // The shared query reads whole again for its other users, and the
+    // connection of the background searches goes.
+    query_->FetchOnDemand = false;
+    query_->ReleaseBackground();
 }
 
 void TSearchForm::showEvent(QShowEvent* e)
@@ -176,6 +191,7 @@ void TSearchForm::Leave(const QString& chosenId, bool accepted)
     left_ = true;
     *result_ = chosenId;
     Msg::Guard([this] { query_->Close(); });
+    ForgetQuery();
     keys_->uninstall();
     if (accepted)
         QDialog::accept();

@@ -73,6 +73,7 @@ protected:
     void showEvent(QShowEvent* e) override;
     bool HandleKey(QWidget* receiver, QKeyEvent* e);
     void Leave(const QString& chosenId, bool accepted);
+    void ForgetQuery();
 
     KeyRules* keys_;
     // The search input: it has the focus whenever the window is shown, and

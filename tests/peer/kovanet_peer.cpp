@@ -1,8 +1,10 @@
 // A second workstation for the tests: a separate process with its own data
 // module on the same database.
 //
-//   kovanet-peer watch DB DATASET SECONDS   opens DATASET, prints "READY", then
-//                                           "ROWS n CUR id" after every refresh
+//   kovanet-peer watch DB DATASET SECONDS   opens the table DATASET, prints
+//                                           "READY n CUR id", then after each event
+//                                           of its table "ROWS n CUR id" and "READ
+//                                           k" (rows read from the database so far)
 //   kovanet-peer insert-customer DB CODE    saves a new customer through CariTb
 //   kovanet-peer exec DB STATEMENT          runs and commits one statement
 //   kovanet-peer save-calls DB SECONDS      saves a new service call through
@@ -59,12 +61,18 @@ int main(int argc, char** argv)
             if (!ds)
                 return 2;
             ds->Open();
-            QObject::connect(ds, &TDataSet::RowsReset,
-                             [ds] { say(QStringLiteral("ROWS %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds))); });
-            QObject::connect(dm.MesajAl, &fb::EventListener::eventAlert, [](const QString& name, int count) {
+            // After the data module has handled the event of the dataset's
+            // table: the rows held, the current row and the rows read so far.
+            QObject::connect(dm.MesajAl, &fb::EventListener::eventAlert, [ds](const QString& name, int count) {
                 say(QStringLiteral("EVENT %1 %2").arg(name).arg(count));
+                auto* table = qobject_cast<TIBTable*>(ds);
+                if (table && name == table->TableName + QStringLiteral("POST")) {
+                    say(QStringLiteral("ROWS %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds)));
+                    say(QStringLiteral("READ %1").arg(ds->RowsRead()));
+                }
             });
             say(QStringLiteral("READY %1 CUR %2").arg(ds->RecordCount()).arg(currentId(ds)));
+            say(QStringLiteral("READ %1").arg(ds->RowsRead()));
             QTimer::singleShot(args[3].toInt() * 1000, &app, &QCoreApplication::quit);
             return app.exec();
         }

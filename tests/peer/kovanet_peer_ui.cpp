@@ -2,6 +2,11 @@
 // window offscreen and enters calls through it.
 //
 //   kovanet-peer-ui save-calls DB CODE N   N new calls for the customer CODE
+//   kovanet-peer-ui serve-calls DB CODE    "READY"; then for each line "SAVE" on
+//                                          its input one new call for CODE, and
+//                                          "SAVED f2 committed id": the monotonic
+//                                          clock (ns) when F2 went and when the
+//                                          save was committed, the call's OTOMATIK
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
@@ -12,12 +17,37 @@
 #include <QApplication>
 #include <QTextStream>
 
+#include <ctime>
+#include <iostream>
+#include <string>
+
+namespace {
+
+qint64 monotonicNs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+void enterCall(TServisForm& form, const QString& code)
+{
+    form.YeniBtnClick();
+    form.LMDDBEdit1->setText(code);
+    form.LMDDBEdit1->Link()->modified = true;
+    form.LMDDBEdit1->Link()->Flush();
+    form.LMDDBEdit1Exit();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 4 || args[0] != QLatin1String("save-calls"))
+    const bool serve = args.size() == 3 && args[0] == QLatin1String("serve-calls");
+    if (!serve && (args.size() != 4 || args[0] != QLatin1String("save-calls")))
         return 2;
     fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
     Msg::Script script; // every question answered No, nothing waits for a person
@@ -29,13 +59,25 @@ int main(int argc, char** argv)
         TServisForm form;
         form.show();
         QApplication::processEvents();
+        if (serve) {
+            QTextStream out(stdout);
+            out << "READY" << Qt::endl;
+            std::string line;
+            while (std::getline(std::cin, line) && line == "SAVE") {
+                enterCall(form, args[2]);
+                const qint64 f2 = monotonicNs();
+                form.KaydetBtnClick();
+                const qint64 committed = monotonicNs();
+                out << "SAVED " << f2 << ' ' << committed << ' '
+                    << DM->ServisTB->FieldByName(QStringLiteral("OTOMATIK"))->AsInteger() << Qt::endl;
+                QApplication::processEvents();
+            }
+            form.close();
+            return 0;
+        }
         const int n = args[3].toInt();
         for (int i = 0; i < n; ++i) {
-            form.YeniBtnClick();
-            form.LMDDBEdit1->setText(args[2]);
-            form.LMDDBEdit1->Link()->modified = true;
-            form.LMDDBEdit1->Link()->Flush();
-            form.LMDDBEdit1Exit();
+            enterCall(form, args[2]);
             form.KaydetBtnClick();
             QApplication::processEvents();
         }

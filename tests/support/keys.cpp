@@ -1,7 +1,11 @@
 #include "keys.h"
 
+#include "data/dm.h"
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -47,6 +51,22 @@ void TypeText(const QString& text)
             QApplication::sendEvent(w2, &release);
         }
         QApplication::processEvents();
+        WaitForBackgroundRows();
+    }
+}
+
+void WaitForBackgroundRows()
+{
+    QDeadlineTimer deadline(15000);
+    for (;;) {
+        bool waiting = false;
+        if (DM)
+            for (TDataSet* ds : DM->findChildren<TDataSet*>(QString(), Qt::FindDirectChildrenOnly))
+                waiting = waiting || ds->AwaitingRows();
+        if (!waiting || deadline.hasExpired())
+            return;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
     }
 }
 
@@ -68,6 +88,7 @@ void PressKey(int key, Qt::KeyboardModifiers modifiers)
         QApplication::sendEvent(w2, &release);
     }
     QApplication::processEvents();
+    WaitForBackgroundRows();
 }
 
 QWidget* Focused()

@@ -1,0 +1,679 @@
+// Datasets that read their rows a screen at a time in the order of a key, and
+// that bring in just the rows that changed elsewhere.
+#include "data/dataset.h"
+
+#include "data/fbreader.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isNull(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+const QString kOtomatik = QStringLiteral("OTOMATIK");
+
+} // namespace
+
+// -------------------------------------------------------------- statements
+
+// Statements prepared on an earlier connection are gone with it.
+void TDataSet::CheckGeneration()
+{
+    const int generation = Database ? Database->Generation() : 0;
+    if (generation != statementsGeneration_) {
+        ForgetStatements();
+        statementsGeneration_ = generation;
+    }
+}
+
+fb::Statement& TDataSet::Prepared(const QString& sql)
+{
+    CheckGeneration();
+    auto it = statements_.find(sql);
+    if (it != statements_.end())
+        return *it->second;
+    // Continuations differ only in the columns they compare: a few dozen at
+    // most; more means the statements changed.
+    if (statements_.size() >= 48)
+        statements_.clear();
+    auto st = std::make_unique<fb::Statement>(Trans());
+    st->prepare(sql);
+    return *statements_.emplace(sql, std::move(st)).first->second;
+}
+
+void TDataSet::ForgetStatements()
+{
+    statements_.clear();
+    probes_.clear();
+}
+
+int TDataSet::FetchInto(fb::Statement& st, std::vector<Row>& out, int limit)
+{
+    const int columns = static_cast<int>(st.columns().size());
+    int n = 0;
+    while (n < limit && st.fetch()) {
+        Row row(FieldCount() + 1);
+        for (int i = 0; i < columns && i < static_cast<int>(columnSlot_.size()); ++i)
+            if (columnSlot_[i] >= 0)
+                row[columnSlot_[i]] = st.value(i, /*loadBlobs=*/false);
+        out.push_back(std::move(row));
+        ++n;
+    }
+    st.closeCursor();
+    rowsRead_ += n;
+    return n;
+}
+
+// --------------------------------------------------------------------- key
+
+QStringList TDataSet::KeyFor(const rowkeys::SelectParts& shape) const
+{
+    QStringList key = shape.orderBy;
+    if (key.contains(kOtomatik))
+        return key;
+    // The shortest index that begins with the order and ends with OTOMATIK
+    // gives the order its last columns, so that the index serves it whole.
+    if (Database) {
+        QStringList best;
+        for (const TIBDatabase::IndexInfo& index : Database->IndexesOf(shape.table)) {
+            const QStringList& segments = index.segments;
+            if (index.descending || segments.size() <= key.size() || segments.last() != kOtomatik ||
+                segments.mid(0, key.size()) != key)
+                continue;
+            if (best.isEmpty() || segments.size() < best.size())
+                best = segments;
+        }
+        if (!best.isEmpty())
+            return best;
+    }
+    key << kOtomatik;
+    return key;
+}
+
+bool TDataSet::PrepareKey()
+{
+    keySlots_.clear();
+    for (const QString& name : keyNames_) {
+        const TField* f = FindField(name);
+        if (!f || f->DataType() == FieldType::Memo || f->DataType() == FieldType::Blob) {
+            keySlots_.clear();
+            return false;
+        }
+        keySlots_.push_back(f->Index());
+    }
+    return !keySlots_.empty();
+}
+
+QVariantList TDataSet::KeyOf(const Row& row) const
+{
+    QVariantList key;
+    key.reserve(static_cast<qsizetype>(keySlots_.size()));
+    for (int slot : keySlots_)
+        key << row.value(slot);
+    return key;
+}
+
+// The place of a key among the rows held: the index of the first row after
+// it. outside: the key lies before or after the held stretch, in rows not
+// read.
+int TDataSet::PlaceOf(const QVariantList& key, bool* outside) const
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), key, [this](const Row& row, const QVariantList& k) {
+        return rowkeys::CompareKeys(KeyOf(row), k) < 0;
+    });
+    const int pos = static_cast<int>(it - rows_.begin());
+    *outside = (pos == 0 && !atHead_ && !rows_.empty() && rowkeys::CompareKeys(key, KeyOf(rows_.front())) < 0) ||
+               (pos == static_cast<int>(rows_.size()) && !atTail_);
+    return pos;
+}
+
+// ------------------------------------------------------------------- pages
+
+QString TDataSet::PageSql(const QString& condition, bool descending, int first) const
+{
+    QStringList where;
+    if (!shape_.where.isEmpty())
+        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
+    if (!condition.isEmpty())
+        where << condition;
+    QStringList order;
+    for (const QString& k : keyNames_)
+        order << (descending ? k + QStringLiteral(" DESC") : k);
+    QString sql = QStringLiteral("SELECT ");
+    if (first > 0)
+        sql += QStringLiteral("FIRST %1 ").arg(first);
+    sql += shape_.columns + QStringLiteral(" FROM ") + shape_.table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+int TDataSet::ReadSteps(const std::vector<rowkeys::Step>& steps, bool descending, std::vector<Row>& out, int limit)
+{
+    int got = 0;
+    for (const rowkeys::Step& step : steps) {
+        if (got >= limit)
+            break;
+        fb::Statement& st = Prepared(PageSql(step.condition, descending, kPage));
+        st.setParams(step.params);
+        st.execute();
+        BuildFields(st.columns());
+        got += FetchInto(st, out, limit - got);
+    }
+    return got;
+}
+
+void TDataSet::ReadHead()
+{
+    std::vector<Row> rows;
+    const int n = ReadSteps({rowkeys::Step{}}, false, rows, kPage);
+    rows_.swap(rows);
+    atHead_ = true;
+    atTail_ = n < kPage;
+    cur_ = rows_.empty() ? -1 : 0;
+}
+
+void TDataSet::ReadTail()
+{
+    std::vector<Row> rows;
+    const int n = ReadSteps({rowkeys::Step{}}, true, rows, kPage);
+    std::reverse(rows.begin(), rows.end());
+    rows_.swap(rows);
+    atTail_ = true;
+    atHead_ = n < kPage;
+    cur_ = static_cast<int>(rows_.size()) - 1;
+}
+
+void TDataSet::ReadAround(const QVariantList& key)
+{
+    std::vector<Row> before, after;
+    const int half = kPage / 2;
+    const int nb = ReadSteps(rowkeys::Continuation(keyNames_, key, false, false), true, before, half);
+    const int na = ReadSteps(rowkeys::Continuation(keyNames_, key, true, true), false, after, kPage);
+    std::reverse(before.begin(), before.end());
+    rows_.clear();
+    rows_.reserve(before.size() + after.size());
+    for (Row& r : before)
+        rows_.push_back(std::move(r));
+    for (Row& r : after)
+        rows_.push_back(std::move(r));
+    atHead_ = nb < half;
+    atTail_ = na < kPage;
+    if (rows_.empty())
+        cur_ = -1;
+    else
+        cur_ = na > 0 ? nb : static_cast<int>(rows_.size()) - 1;
+}
+
+int TDataSet::FetchForward()
+{
+    if (background_ && Active() && !atTail_ && reader_) {
+        // Asked once for the rows after those held or coming.
+        if (requested_ <= static_cast<int>(rows_.size())) {
+            requested_ = static_cast<int>(rows_.size()) + kPage;
+            reader_->More(backgroundJob_, requested_ - static_cast<int>(rows_.size()));
+        }
+        return 0;
+    }
+    if (!keyed_ || !Active() || atTail_)
+        return 0;
+    if (rows_.empty()) {
+        ReadHead();
+        NotifyRows();
+        return static_cast<int>(rows_.size());
+    }
+    std::vector<Row> more;
+    const int n = ReadSteps(rowkeys::Continuation(keyNames_, KeyOf(rows_.back()), true, false), false, more, kPage);
+    atTail_ = n < kPage;
+    if (n > 0) {
+        const int first = static_cast<int>(rows_.size());
+        for (Row& r : more)
+            rows_.push_back(std::move(r));
+        EmitInserted(first, n);
+        TrimHead();
+    }
+    return n;
+}
+
+int TDataSet::FetchBackward()
+{
+    if (!keyed_ || !Active() || atHead_)
+        return 0;
+    if (rows_.empty()) {
+        ReadTail();
+        NotifyRows();
+        return static_cast<int>(rows_.size());
+    }
+    std::vector<Row> more;
+    const int n = ReadSteps(rowkeys::Continuation(keyNames_, KeyOf(rows_.front()), false, false), true, more, kPage);
+    atHead_ = n < kPage;
+    if (n > 0) {
+        std::reverse(more.begin(), more.end());
+        rows_.insert(rows_.begin(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        if (cur_ >= 0)
+            cur_ += n;
+        EmitInserted(0, n);
+        TrimTail();
+    }
+    return n;
+}
+
+// The rows far from the current one go when more than a few screens are
+// held: what is kept is bounded by what is shown, not by the table.
+void TDataSet::TrimHead()
+{
+    const int size = static_cast<int>(rows_.size());
+    const int k = std::min(size - kMaxHeld, cur_ - kPage);
+    if (k <= 0)
+        return;
+    rows_.erase(rows_.begin(), rows_.begin() + k);
+    cur_ -= k;
+    atHead_ = false;
+    trimmedAtHead_ += k;
+    EmitRemoved(0, k);
+}
+
+void TDataSet::TrimTail()
+{
+    const int size = static_cast<int>(rows_.size());
+    const int k = std::min(size - kMaxHeld, size - 1 - (std::max(cur_, 0) + kPage));
+    if (k <= 0)
+        return;
+    rows_.erase(rows_.end() - k, rows_.end());
+    atTail_ = false;
+    EmitRemoved(size - k, k);
+}
+
+bool TDataSet::AtFirstRow() const
+{
+    return !Active() || (atHead_ && cur_ <= 0);
+}
+
+bool TDataSet::AtLastRow() const
+{
+    return !Active() || (atTail_ && cur_ >= static_cast<int>(rows_.size()) - 1);
+}
+
+// The first row of the result whose fields equal the values, found by the
+// database and read with the rows around it.
+bool TDataSet::LocateByQuery(const QVariantList& values, const std::vector<int>& cols)
+{
+    QStringList conditions;
+    QVector<QVariant> params;
+    if (!shape_.where.isEmpty())
+        conditions << QLatin1Char('(') + shape_.where + QLatin1Char(')');
+    for (size_t k = 0; k < cols.size(); ++k) {
+        const QString name = Fields(cols[k])->FieldName();
+        const QVariant& v = values[static_cast<int>(k)];
+        if (isNull(v)) {
+            conditions << name + QStringLiteral(" IS NULL");
+        } else {
+            conditions << name + QStringLiteral(" = ?");
+            params << v;
+        }
+    }
+    fb::Statement& st = Prepared(
+        QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
+            .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, conditions.join(QStringLiteral(" AND "))));
+    st.setParams(params);
+    st.execute();
+    if (!st.fetch()) {
+        st.closeCursor();
+        return false;
+    }
+    QVariantList key;
+    for (int i = 0; i < keyNames_.size(); ++i)
+        key << st.value(i);
+    st.closeCursor();
+    ReadAround(key);
+    NotifyRows();
+    bof_ = eof_ = false;
+    NotifyData(QString());
+    if (AfterScroll)
+        AfterScroll(this);
+    return cur_ >= 0;
+}
+
+QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVariant>& params)
+{
+    CheckActive();
+    if (!keyed_)
+        throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
+    QStringList where;
+    if (!shape_.where.isEmpty())
+        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
+    where << QLatin1Char('(') + condition + QLatin1Char(')');
+    fb::Statement& st =
+        Prepared(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
+                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where.join(QStringLiteral(" AND "))));
+    st.setParams(params);
+    st.execute();
+    QVariantList key;
+    if (st.fetch())
+        for (int i = 0; i < keyNames_.size(); ++i)
+            key << st.value(i);
+    st.closeCursor();
+    return key;
+}
+
+void TDataSet::SeekKey(const QVariantList& key)
+{
+    CheckActive();
+    CheckBrowseMode();
+    if (!keyed_)
+        throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
+    // Within the rows held: no reading.
+    bool outside = false;
+    const int at = rows_.empty() ? -1 : PlaceOf(key, &outside);
+    if (at >= 0 && !outside && at < static_cast<int>(rows_.size())) {
+        MoveTo(at);
+        return;
+    }
+    ReadAround(key);
+    NotifyRows();
+    bof_ = cur_ <= 0 && atHead_;
+    eof_ = rows_.empty();
+    NotifyData(QString());
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
+// -------------------------------------------------------------- the posted
+
+// The row just saved goes where the order puts it (a row whose place lies in
+// rows not held brings that stretch in); cur_ is on it afterwards.
+void TDataSet::PlaceRow(bool inserting, const Row& row)
+{
+    if (!inserting) {
+        rows_[cur_] = row;
+        const bool inOrder =
+            keySlots_.empty() || ((cur_ == 0 || rowkeys::CompareKeys(KeyOf(rows_[cur_ - 1]), KeyOf(row)) < 0) &&
+                                  (cur_ + 1 >= static_cast<int>(rows_.size()) ||
+                                   rowkeys::CompareKeys(KeyOf(row), KeyOf(rows_[cur_ + 1])) < 0));
+        if (inOrder) {
+            EmitUpdated(cur_);
+            return;
+        }
+        rows_.erase(rows_.begin() + cur_);
+        EmitRemoved(cur_, 1);
+    }
+    if (keySlots_.empty()) {
+        rows_.push_back(row);
+        cur_ = static_cast<int>(rows_.size()) - 1;
+        EmitInserted(cur_, 1);
+        return;
+    }
+    bool outside = false;
+    const QVariantList key = KeyOf(row);
+    const int pos = PlaceOf(key, &outside);
+    if (outside) {
+        ReadAround(key);
+        NotifyRows();
+        return;
+    }
+    rows_.insert(rows_.begin() + pos, row);
+    cur_ = pos;
+    EmitInserted(pos, 1);
+}
+
+// -------------------------------------------------------------- the changed
+
+qint64 TDataSet::WatchGenerator()
+{
+    if (ChangedTable().isEmpty())
+        return -1;
+    try {
+        fb::Statement& st = Prepared(QStringLiteral("SELECT GEN_ID(GEN_DEGISIM, 0) FROM RDB$DATABASE"));
+        st.execute();
+        const qint64 g = st.fetch() ? st.value(0).toLongLong() : -1;
+        st.closeCursor();
+        return g;
+    } catch (const fb::Error&) {
+        // A database without row versions: every change re-reads the rows.
+        return -1;
+    }
+}
+
+void TDataSet::StartWatching(qint64 generatorBefore)
+{
+    lastSeen_ = -1;
+    if (generatorBefore < 0 || !HasRowVersion() || otomatik_ < 0 || ChangedTable().isEmpty())
+        return;
+    // Rows changed just before the reading by transactions not yet committed
+    // were read in their old form: they are looked for again at the first
+    // change.
+    lastSeen_ = SettledUpTo(std::max<qint64>(0, generatorBefore - 1000), generatorBefore, nullptr);
+}
+
+// The highest version up to which every change is committed (or undone):
+// the versions after `from` are walked in order by a reader that stops at a
+// row another transaction holds uncommitted. Without such a row, everything
+// up to `generator` (read before) is settled. changedRows: how many rows of
+// the table changed after `from`.
+qint64 TDataSet::SettledUpTo(qint64 from, qint64 generator, int* changedRows)
+{
+    qint64 settled = generator;
+    const QString sqls[] = {
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 > ? ORDER BY %1")
+            .arg(QLatin1String(kRowVersionColumn), ChangedTable()),
+        QStringLiteral("SELECT DEGISIM_NO FROM SILINEN_KAYIT WHERE DEGISIM_NO > ? ORDER BY DEGISIM_NO")};
+    CheckGeneration();
+    for (const QString& sql : sqls) {
+        auto it = probes_.find(sql);
+        if (it == probes_.end()) {
+            auto st = std::make_unique<fb::Statement>(Transaction->Reader());
+            st->prepare(sql);
+            it = probes_.emplace(sql, std::move(st)).first;
+        }
+        fb::Statement& st = *it->second;
+        qint64 reached = from;
+        int count = 0;
+        try {
+            st.setParams({static_cast<int>(from)});
+            st.execute();
+            while (st.fetch()) {
+                reached = st.value(0).toLongLong();
+                ++count;
+            }
+            if (changedRows && &sql == &sqls[0])
+                *changedRows = count;
+        } catch (const fb::Error& e) {
+            st.closeCursor();
+            if (!e.lockConflict())
+                throw;
+            settled = std::min(settled, reached);
+            if (changedRows && &sql == &sqls[0])
+                *changedRows = count;
+        }
+    }
+    return settled;
+}
+
+void TDataSet::RefreshChanges()
+{
+    CheckActive();
+    if (Editing())
+        return;
+    if (lastSeen_ < 0 || keyNames_.isEmpty() || keySlots_.empty()) {
+        Refresh();
+        return;
+    }
+    fb::Statement& gens =
+        Prepared(QStringLiteral("SELECT GEN_ID(GEN_DEGISIM, 0), GEN_ID(GEN_SILINEN_SINIR, 0) FROM RDB$DATABASE"));
+    gens.execute();
+    gens.fetch();
+    const qint64 generator = gens.value(0).toLongLong();
+    const qint64 pruned = gens.value(1).toLongLong();
+    gens.closeCursor();
+    // Deletions this workstation has not seen may be gone from the log.
+    if (pruned > lastSeen_) {
+        Refresh();
+        return;
+    }
+    int changedRows = 0;
+    const qint64 settled = SettledUpTo(lastSeen_, generator, &changedRows);
+    // A great many changes (a bulk update): the rows held are read again
+    // rather than one by one.
+    if (changedRows > kMostChanges || !ApplyChanges()) {
+        Refresh();
+        return;
+    }
+    lastSeen_ = settled;
+}
+
+bool TDataSet::ApplyChanges()
+{
+    const QString table = ChangedTable();
+    const QString columns =
+        shape_.columns.trimmed() == QLatin1String("*") ? shape_.table + QStringLiteral(".*") : shape_.columns;
+    const bool filtered = !shape_.where.isEmpty();
+    QString sql = QStringLiteral("SELECT FIRST %1 ").arg(kMostChanges + 1) + columns;
+    if (filtered)
+        sql += QStringLiteral(", CASE WHEN (") + shape_.where + QStringLiteral(") THEN 1 ELSE 0 END");
+    sql += QStringLiteral(" FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, QLatin1String(kRowVersionColumn));
+    fb::Statement& st = Prepared(sql);
+    st.setParams({static_cast<int>(lastSeen_)});
+    st.execute();
+    const int n = static_cast<int>(st.columns().size()) - (filtered ? 1 : 0);
+    std::vector<std::pair<Row, bool>> changed;
+    while (st.fetch()) {
+        if (static_cast<int>(changed.size()) == kMostChanges) {
+            st.closeCursor();
+            return false;
+        }
+        Row row(FieldCount() + 1);
+        for (int i = 0; i < n && i < static_cast<int>(columnSlot_.size()); ++i)
+            if (columnSlot_[i] >= 0)
+                row[columnSlot_[i]] = st.value(i, /*loadBlobs=*/false);
+        changed.emplace_back(std::move(row), !filtered || st.value(n).toInt() == 1);
+    }
+    std::vector<QVariant> deleted;
+    {
+        fb::Statement& del =
+            Prepared(QStringLiteral("SELECT OTOMATIK FROM SILINEN_KAYIT WHERE TABLO = ? AND DEGISIM_NO > ?"));
+        del.setParams({table, static_cast<int>(lastSeen_)});
+        del.execute();
+        while (del.fetch())
+            deleted.push_back(del.value(0));
+    }
+    rowsRead_ += static_cast<qint64>(changed.size() + deleted.size());
+
+    const QVariant current = cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) ? rows_[cur_][otomatik_] : QVariant();
+    auto find = [this](const QVariant& id) {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rowkeys::Compare(rows_[i][otomatik_], id) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    bool currentGone = false;
+    bool currentChanged = false;
+    QVariantList currentMovedTo;
+    for (const QVariant& id : deleted) {
+        const int at = find(id);
+        if (at >= 0) {
+            rows_.erase(rows_.begin() + at);
+            EmitRemoved(at, 1);
+        }
+        if (!isNull(current) && rowkeys::Compare(id, current) == 0)
+            currentGone = true;
+    }
+    for (const auto& [row, meets] : changed) {
+        const QVariant id = row[otomatik_];
+        const bool isCurrent = !isNull(current) && rowkeys::Compare(id, current) == 0;
+        const int at = find(id);
+        if (!meets) {
+            if (at >= 0) {
+                rows_.erase(rows_.begin() + at);
+                EmitRemoved(at, 1);
+            }
+            if (isCurrent)
+                currentGone = true;
+            continue;
+        }
+        if (isCurrent) {
+            currentGone = false;
+            currentChanged = true;
+        }
+        const QVariantList key = KeyOf(row);
+        if (at >= 0) {
+            const bool inOrder =
+                (at == 0 || rowkeys::CompareKeys(KeyOf(rows_[at - 1]), key) < 0) &&
+                (at + 1 >= static_cast<int>(rows_.size()) || rowkeys::CompareKeys(key, KeyOf(rows_[at + 1])) < 0);
+            if (inOrder) {
+                rows_[at] = row;
+                EmitUpdated(at);
+                continue;
+            }
+            rows_.erase(rows_.begin() + at);
+            EmitRemoved(at, 1);
+        }
+        bool outside = false;
+        const int pos = PlaceOf(key, &outside);
+        if (outside) {
+            if (isCurrent)
+                currentMovedTo = key;
+            continue;
+        }
+        rows_.insert(rows_.begin() + pos, row);
+        EmitInserted(pos, 1);
+    }
+
+    // The cursor: on its row where that row is now, the first row of the
+    // result when it is gone.
+    const int before = cur_;
+    if (!isNull(current) && !currentGone && currentMovedTo.isEmpty() && find(current) >= 0) {
+        cur_ = find(current);
+        bof_ = eof_ = rows_.empty();
+        if (cur_ != before || currentChanged)
+            NotifyData(QString());
+        return true;
+    }
+    if (!currentMovedTo.isEmpty()) {
+        ReadAround(currentMovedTo);
+        NotifyRows();
+    } else if (isNull(current) || currentGone) {
+        if (!atHead_) {
+            ReadHead();
+            NotifyRows();
+        }
+        cur_ = rows_.empty() ? -1 : 0;
+    }
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
+    NotifyData(QString());
+    if (AfterScroll)
+        AfterScroll(this);
+    return true;
+}
+
+// ------------------------------------------------------------------ signals
+
+void TDataSet::EmitInserted(int first, int count)
+{
+    if (ControlsDisabled()) {
+        pendingNotify_ = true;
+        return;
+    }
+    emit RowsInserted(first, count);
+}
+
+void TDataSet::EmitRemoved(int first, int count)
+{
+    if (ControlsDisabled()) {
+        pendingNotify_ = true;
+        return;
+    }
+    emit RowsRemoved(first, count);
+}
+
+void TDataSet::EmitUpdated(int row)
+{
+    if (ControlsDisabled()) {
+        pendingNotify_ = true;
+        return;
+    }
+    emit RowUpdated(row);
+}
