@@ -1,9 +1,11 @@
 #include "data/fbevents.h"
 #include "data/fbapi.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPointer>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <chrono>
 #include <cstring>
@@ -18,12 +20,18 @@ struct EventListener::Context
     QByteArray result;
     bool cancelled = false;
     std::chrono::steady_clock::time_point lastAnswer{};
+    // registerEvents waits for the answer to a new request here.
+    QWaitCondition firstAnswered;
+    bool awaitingFirst = false;
+    bool firstCame = false;
 };
 
 namespace {
 // How long the client library's thread is given to finish with an answered
 // request before the connection is closed under it.
 constexpr auto kAnswerSettle = std::chrono::milliseconds(50);
+// How long registering waits for the engine's answer to a new request.
+constexpr int kFirstAnswerWaitMs = 1000;
 } // namespace
 
 EventListener::EventListener(QObject* parent) : QObject(parent) {}
@@ -68,10 +76,35 @@ void EventListener::registerEvents(Connection& connection)
         context_->owner = this;
         context_->cancelled = false;
         context_->result = QByteArray(eventBuffer_.size(), '\0');
+        context_->awaitingFirst = true;
+        context_->firstCame = false;
     }
-    first_ = true;
     registered_ = true;
     queue();
+    // The engine answers a new request at once with its counts so far: they
+    // tell of changes made before this workstation read anything, so that
+    // answer is taken here, as the counts to start from, and is no
+    // notification. Any change committed after it is a later answer. Should
+    // no answer come in time, none is taken for the start: every later
+    // answer is handed on, the worst being one refresh that finds nothing
+    // new, never a change dropped.
+    QByteArray first;
+    {
+        QMutexLocker lock(&context_->mutex);
+        QDeadlineTimer deadline(kFirstAnswerWaitMs);
+        while (!context_->firstCame && context_->firstAnswered.wait(&context_->mutex, deadline)) {
+        }
+        context_->awaitingFirst = false;
+        if (context_->firstCame)
+            first = context_->result;
+    }
+    if (first.size() == eventBuffer_.size()) {
+        ISC_ULONG counts[20] = {};
+        api::get().isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
+                                    reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
+                                    reinterpret_cast<const ISC_UCHAR*>(first.constData()));
+        queue();
+    }
 }
 
 void EventListener::queue()
@@ -123,6 +156,11 @@ void EventListener::callback(void* arg, ISC_USHORT length, const ISC_UCHAR* upda
     if (ctx->cancelled || length == 0 || !updated)
         return;
     ctx->result = QByteArray(reinterpret_cast<const char*>(updated), length);
+    if (ctx->awaitingFirst) {
+        ctx->firstCame = true;
+        ctx->firstAnswered.wakeAll();
+        return;
+    }
     if (ctx->owner)
         QMetaObject::invokeMethod(ctx->owner.data(), "deliver", Qt::QueuedConnection);
 }
@@ -142,12 +180,10 @@ void EventListener::deliver()
     api::get().isc_event_counts(counts, static_cast<short>(eventBuffer_.size()),
                                 reinterpret_cast<ISC_UCHAR*>(eventBuffer_.data()),
                                 reinterpret_cast<const ISC_UCHAR*>(result.constData()));
-    const bool initial = first_;
-    first_ = false;
     // Wait for the next notification before anything else happens.
     queue();
-    if (initial)
-        return;
+    // The answer to a new request was taken as the counts to start from
+    // (registerEvents); every answer that comes here tells of a change.
     for (int i = 0; i < names_.size() && i < 20; ++i)
         if (counts[i])
             emit eventAlert(names_[i], static_cast<int>(counts[i]));

@@ -40,7 +40,6 @@ private:
     QStringList names_;
     Connection* connection_ = nullptr;
     bool registered_ = false;
-    bool first_ = true;
     ISC_LONG eventId_ = 0;
     QByteArray eventBuffer_;
     Context* context_ = nullptr;

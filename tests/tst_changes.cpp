@@ -38,6 +38,8 @@ private slots:
     void filteredTableFollowsRowsInAndOut();
     void currentRowDeletedGoesToFirst();
     void uncommittedChangeIsNotMissed();
+    void changeRightAfterOpeningArrives_data();
+    void changeRightAfterOpeningArrives();
     void readAfreshWhenChangesCannotBeTold();
     void otherWorkstationChangeIsOneRowRead();
 };
@@ -179,14 +181,17 @@ QList<int> walk(TDataSet* ds)
     return ids;
 }
 
-const QString kCustomerOrder = "SELECT OTOMATIK FROM CARI ORDER BY ADI, SOYADI, OTOMATIK";
-
-// The event listener's first notification (the counts it starts from) has
-// come: a change committed before it would be taken for the starting counts.
-void listenerSettled()
+// The name of the customer with this code among the rows the dataset holds.
+QString nameHeld(const TDataSet* t, const QString& code)
 {
-    QTest::qWait(200);
+    const int at = t->FindField("CARI_KODU")->Index();
+    for (int r = 0; r < t->RecordCount(); ++r)
+        if (t->CellValue(r, at).toString() == code)
+            return t->CellValue(r, t->FindField("ADI")->Index()).toString();
+    return QString();
 }
+
+const QString kCustomerOrder = "SELECT OTOMATIK FROM CARI ORDER BY ADI, SOYADI, OTOMATIK";
 
 } // namespace
 
@@ -406,7 +411,6 @@ void TestChanges::changesArriveRowByRow()
     TIBTable* t = dm->CariTb;
     t->FetchOnDemand = true;
     t->Open();
-    listenerSettled();
     QVERIFY(t->Locate("CARI_KODU", "K00010"));
     const int current = t->FieldByName("OTOMATIK")->AsInteger();
     const qint64 before = t->RowsRead();
@@ -436,7 +440,6 @@ void TestChanges::filteredTableFollowsRowsInAndOut()
     t->Filter = "TARIH = '05.03.2008'";
     t->Filtered = true;
     t->Open();
-    listenerSettled();
     QVERIFY(t->Locate("OTOMATIK", 4));
     auto ids = [t] {
         QList<int> l;
@@ -464,7 +467,6 @@ void TestChanges::currentRowDeletedGoesToFirst()
     TIBTable* t = dm->CariTb;
     t->FetchOnDemand = true;
     t->Open();
-    listenerSettled();
     const QList<int> order = idsOf(db.path(), kCustomerOrder);
     QVERIFY(t->Locate("OTOMATIK", order[2000]));
     db.exec({QString("DELETE FROM CARI WHERE OTOMATIK = %1").arg(order[2000])});
@@ -480,14 +482,7 @@ void TestChanges::uncommittedChangeIsNotMissed()
     TIBTable* t = dm->CariTb;
     t->FetchOnDemand = true;
     t->Open();
-    listenerSettled();
-    auto nameOf = [t](const QString& code) {
-        const int at = t->FindField("CARI_KODU")->Index();
-        for (int r = 0; r < t->RecordCount(); ++r)
-            if (t->CellValue(r, at).toString() == code)
-                return t->CellValue(r, t->FieldByName("ADI")->Index()).toString();
-        return QString();
-    };
+    auto nameOf = [t](const QString& code) { return nameHeld(t, code); };
     // Another workstation changes a customer and has not committed yet when
     // a third commits a later change: the later one arrives, and the earlier
     // one too once it is committed.
@@ -502,6 +497,43 @@ void TestChanges::uncommittedChangeIsNotMissed()
     QTRY_COMPARE(nameOf("K00003"), QString("BEKLEYEN"));
 }
 
+void TestChanges::changeRightAfterOpeningArrives_data()
+{
+    // What the engine knows of the table's event when a workstation starts
+    // listening: it answers a new listener at once when the event was posted
+    // before, and otherwise only at the next change.
+    QTest::addColumn<bool>("rowsBefore");
+    QTest::addColumn<bool>("listenedBefore");
+    QTest::newRow("table never changed") << false << false;
+    QTest::newRow("changed with no one listening") << true << false;
+    QTest::newRow("changed while another listened") << true << true;
+}
+
+void TestChanges::changeRightAfterOpeningArrives()
+{
+    QFETCH(bool, rowsBefore);
+    QFETCH(bool, listenedBefore);
+    TestDb db;
+    std::unique_ptr<TDM> earlier;
+    if (listenedBefore) {
+        earlier = db.connect();
+        earlier->CariTb->Open();
+    }
+    if (rowsBefore)
+        db.exec(customerRows(30));
+    if (earlier)
+        QTRY_COMPARE(earlier->CariTb->RecordCount(), 30);
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    t->Open();
+    // Committed the moment the workstation has opened its table, before any
+    // answer to its listening can have come.
+    db.exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('Y0001', 'HEMEN')"});
+    QTRY_COMPARE(nameHeld(t, "Y0001"), QString("HEMEN"));
+    QCOMPARE(walk(t), idsOf(db.path(), kCustomerOrder));
+}
+
 void TestChanges::readAfreshWhenChangesCannotBeTold()
 {
     TestDb db;
@@ -510,7 +542,6 @@ void TestChanges::readAfreshWhenChangesCannotBeTold()
     TIBTable* t = dm->CariTb;
     t->FetchOnDemand = true;
     t->Open();
-    listenerSettled();
     // Deletions older than this workstation's last look may be gone from
     // the log: the rows held are read again.
     qint64 before = t->RowsRead();
@@ -544,8 +575,13 @@ void TestChanges::otherWorkstationChangeIsOneRowRead()
     dm->CariTb->Edit();
     dm->CariTb->FieldByName("TELEFON")->SetAsString("0555 111 22 33");
     dm->CariTb->Post();
-    QVERIFY(!watcher.waitLine("ROWS").isEmpty());
-    QCOMPARE(watcher.waitLine("READ").mid(5).toLongLong() - opened, qint64(1));
+    // Notifications that brought nothing new (the listener's first answer
+    // may come late) read no row; the one that brings the change reads it
+    // alone.
+    qint64 read = opened;
+    while (read == opened && !watcher.waitLine("ROWS").isEmpty())
+        read = watcher.waitLine("READ").mid(5).toLongLong();
+    QCOMPARE(read - opened, qint64(1));
 }
 
 QTEST_MAIN(TestChanges)
