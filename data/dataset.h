@@ -239,6 +239,11 @@ public:
     // Reading by key: moves to the first row whose key is at or after `key`,
     // the rows around it read.
     void SeekKey(const QVariantList& key);
+    // Reading by key: the columns of the key, and two keys compared as the
+    // database orders them (each column by its own order, see
+    // rowkeys::Compare).
+    const QStringList& KeyNames() const { return keyNames_; }
+    int CompareKeys(const QVariantList& a, const QVariantList& b) const;
 
     // Opens with the statement read on a connection and a thread of its own
     // (fb::BackgroundReader): the dataset is open at once, still empty, and
@@ -431,6 +436,8 @@ private:
     bool atTail_ = true;
     rowkeys::SelectParts shape_;
     std::vector<int> keySlots_;
+    // For each key column: its texts are in the Turkish order of names.
+    std::vector<bool> keyTurkish_;
     QStringList keyNames_;
     int trimmedAtHead_ = 0;
     // Changes up to this row version are in the rows held; -1: not followed.

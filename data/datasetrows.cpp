@@ -96,15 +96,23 @@ QStringList TDataSet::KeyFor(const rowkeys::SelectParts& shape) const
 bool TDataSet::PrepareKey()
 {
     keySlots_.clear();
+    keyTurkish_.clear();
     for (const QString& name : keyNames_) {
         const TField* f = FindField(name);
         if (!f || f->DataType() == FieldType::Memo || f->DataType() == FieldType::Blob) {
             keySlots_.clear();
+            keyTurkish_.clear();
             return false;
         }
         keySlots_.push_back(f->Index());
+        keyTurkish_.push_back(f->TurkishOrder());
     }
     return !keySlots_.empty();
+}
+
+int TDataSet::CompareKeys(const QVariantList& a, const QVariantList& b) const
+{
+    return rowkeys::CompareKeys(a, b, keyTurkish_);
 }
 
 QVariantList TDataSet::KeyOf(const Row& row) const
@@ -122,10 +130,10 @@ QVariantList TDataSet::KeyOf(const Row& row) const
 int TDataSet::PlaceOf(const QVariantList& key, bool* outside) const
 {
     const auto it = std::lower_bound(rows_.begin(), rows_.end(), key, [this](const Row& row, const QVariantList& k) {
-        return rowkeys::CompareKeys(KeyOf(row), k) < 0;
+        return CompareKeys(KeyOf(row), k) < 0;
     });
     const int pos = static_cast<int>(it - rows_.begin());
-    *outside = (pos == 0 && !atHead_ && !rows_.empty() && rowkeys::CompareKeys(key, KeyOf(rows_.front())) < 0) ||
+    *outside = (pos == 0 && !atHead_ && !rows_.empty() && CompareKeys(key, KeyOf(rows_.front())) < 0) ||
                (pos == static_cast<int>(rows_.size()) && !atTail_);
     return pos;
 }
@@ -390,9 +398,9 @@ void TDataSet::PlaceRow(bool inserting, const Row& row)
     if (!inserting) {
         rows_[cur_] = row;
         const bool inOrder =
-            keySlots_.empty() || ((cur_ == 0 || rowkeys::CompareKeys(KeyOf(rows_[cur_ - 1]), KeyOf(row)) < 0) &&
-                                  (cur_ + 1 >= static_cast<int>(rows_.size()) ||
-                                   rowkeys::CompareKeys(KeyOf(row), KeyOf(rows_[cur_ + 1])) < 0));
+            keySlots_.empty() ||
+            ((cur_ == 0 || CompareKeys(KeyOf(rows_[cur_ - 1]), KeyOf(row)) < 0) &&
+             (cur_ + 1 >= static_cast<int>(rows_.size()) || CompareKeys(KeyOf(row), KeyOf(rows_[cur_ + 1])) < 0));
         if (inOrder) {
             EmitUpdated(cur_);
             return;
@@ -600,8 +608,8 @@ bool TDataSet::ApplyChanges()
         const QVariantList key = KeyOf(row);
         if (at >= 0) {
             const bool inOrder =
-                (at == 0 || rowkeys::CompareKeys(KeyOf(rows_[at - 1]), key) < 0) &&
-                (at + 1 >= static_cast<int>(rows_.size()) || rowkeys::CompareKeys(key, KeyOf(rows_[at + 1])) < 0);
+                (at == 0 || CompareKeys(KeyOf(rows_[at - 1]), key) < 0) &&
+                (at + 1 >= static_cast<int>(rows_.size()) || CompareKeys(key, KeyOf(rows_[at + 1])) < 0);
             if (inOrder) {
                 rows_[at] = row;
                 EmitUpdated(at);

@@ -1,5 +1,6 @@
 #include "data/rowkeys.h"
 
+#include "common/core/turkishorder.h"
 #include "common/core/win1254.h"
 
 #include <QDateTime>
@@ -135,7 +136,7 @@ std::optional<SelectParts> SplitSelect(const QString& sqlText)
     return p;
 }
 
-int Compare(const QVariant& a, const QVariant& b)
+int Compare(const QVariant& a, const QVariant& b, bool turkish)
 {
     const bool aNull = !a.isValid() || a.isNull();
     const bool bNull = !b.isValid() || b.isNull();
@@ -159,6 +160,8 @@ int Compare(const QVariant& a, const QVariant& b)
         const qlonglong x = a.toLongLong(), y = b.toLongLong();
         return x < y ? -1 : y < x ? 1 : 0;
     }
+    if (turkish)
+        return TurkishCompare(a.toString(), b.toString());
     const QByteArray x = win1254::encode(a.toString());
     const QByteArray y = win1254::encode(b.toString());
     const qsizetype n = std::max(x.size(), y.size());
@@ -171,10 +174,10 @@ int Compare(const QVariant& a, const QVariant& b)
     return 0;
 }
 
-int CompareKeys(const QVariantList& a, const QVariantList& b)
+int CompareKeys(const QVariantList& a, const QVariantList& b, const std::vector<bool>& turkish)
 {
     for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (const int c = Compare(a[i], b[i]))
+        if (const int c = Compare(a[i], b[i], i < static_cast<qsizetype>(turkish.size()) && turkish[i]))
             return c;
     return 0;
 }

@@ -27,12 +27,15 @@ struct SelectParts
 // descending or numbered order columns).
 std::optional<SelectParts> SplitSelect(const QString& sql);
 
-// As the database orders one column ascending: null first; texts by their
-// Windows-1254 bytes, the shorter one as if padded with blanks; numbers and
-// dates by value. Negative, zero or positive.
-int Compare(const QVariant& a, const QVariant& b);
-// Key against key, column by column.
-int CompareKeys(const QVariantList& a, const QVariantList& b);
+// As the database orders one column ascending: null first; texts of a column
+// kept in the Turkish order of names (turkish) by TurkishCompare
+// (common/core/turkishorder.h), other texts by their Windows-1254 bytes, the
+// shorter one as if padded with blanks; numbers and dates by value. Negative,
+// zero or positive.
+int Compare(const QVariant& a, const QVariant& b, bool turkish = false);
+// Key against key, column by column; turkish[i] tells how column i orders
+// its texts (none given: by their bytes).
+int CompareKeys(const QVariantList& a, const QVariantList& b, const std::vector<bool>& turkish = {});
 
 // One statement of a continuation: its condition (no WHERE) and parameters.
 struct Step

@@ -149,6 +149,18 @@ bool SeekBeginning(TDataSet* dataSet, const QString& column, const QString& text
     if (!dataSet || !dataSet->Active() || !dataSet->Keyed() || text.isEmpty() || !dataSet->FindField(column) ||
         !win1254::representable(text))
         return false;
+    const TField* field = dataSet->FindField(column);
+    const int keyColumn = static_cast<int>(dataSet->KeyNames().indexOf(column.toUpper()));
+    if (field->TurkishOrder() && keyColumn == 0) {
+        // A name column in the order of names: the names that begin with the
+        // text stand together from TurkishSeekStart(text) on, so the first
+        // row at or after it is the one, if it begins with the text.
+        const QVariantList key = dataSet->FirstKeyWhere(column + QStringLiteral(" >= ?"), {TurkishSeekStart(text)});
+        if (key.isEmpty() || !TurkishBeginsWith(key.at(0).toString(), text))
+            return false;
+        dataSet->SeekKey(key);
+        return true;
+    }
     const QString folded = TurkishUpper(text);
     const QString condition = column + QStringLiteral(" STARTING WITH ?");
     // The case variants of each letter in byte order, the prefixes that

@@ -20,5 +20,6 @@ int FindBeginning(const TDataSet* dataSet, const QString& column, const QString&
 // (TDataSet::Keyed): the database finds the first customer through the
 // column's index, without the rows before it being read, and the dataset
 // moves to it. False, and the dataset stays, when no customer's column begins
-// with the text.
+// with the text. A name column begins with the text by the same rule as
+// above.
 bool SeekBeginning(TDataSet* dataSet, const QString& column, const QString& text);

@@ -95,7 +95,7 @@ bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text)
                     continue;
                 if (!last)
                     search(pos + 1, p);
-                else if (first.isEmpty() || rowkeys::CompareKeys(key, first) < 0)
+                else if (first.isEmpty() || dataSet->CompareKeys(key, first) < 0)
                     first = key;
             }
         };

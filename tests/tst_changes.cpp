@@ -25,6 +25,7 @@ private slots:
     // --- statements read by key
     void splitSelect_data();
     void splitSelect();
+    void compareAsTheDatabaseOrders_data();
     void compareAsTheDatabaseOrders();
 
     // --- large tables read a screen at a time
@@ -241,32 +242,51 @@ void TestChanges::splitSelect()
     QCOMPARE(QStringList({p->columns, p->table, p->where, p->orderBy.join(',')}).join('|'), parts);
 }
 
+void TestChanges::compareAsTheDatabaseOrders_data()
+{
+    // A name column (the Turkish order of names) and a code column (the order
+    // of the bytes): each with its own order, told by the column itself.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("turkish");
+    QTest::newRow("name") << "SORUN"
+                          << "SORUN" << true;
+    QTest::newRow("code") << "CARI"
+                          << "CARI_KODU" << false;
+}
+
 void TestChanges::compareAsTheDatabaseOrders()
 {
-    // The database's own order of texts with Turkish letters, blanks, case
-    // and nulls is the order Compare must give.
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, turkish);
+    // The database's own order of texts with Turkish letters, accents, blanks,
+    // case and nulls is the order Compare must give.
     TestDb db;
-    const QStringList values = {"A", "a", "A ", "AB", "Ç", "C", "İ", "I", "ı", "i", "Ş", "Ö", "Z", "ZZ", " ", ""};
+    const QStringList values = {"A", "a", "AB", "Ab", "Â",  "â", "Ç", "C", "c", "ç", "İ", "I",  "ı",  "i",  "Ş",
+                                "S", "Ö", "O",  "Z",  "ZZ", "Ğ", "ğ", "G", "",  "-", "1", "ÇA", "CZ", "A-", "A B"};
     QStringList inserts;
     for (const QString& v : values)
-        inserts << QString("INSERT INTO SORUN (SORUN) VALUES (%1)").arg(QuotedStr(v));
-    inserts << "INSERT INTO SORUN (SORUN) VALUES (NULL)";
+        inserts << QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, column, QuotedStr(v));
+    inserts << QString("INSERT INTO %1 (%2) VALUES (NULL)").arg(table, column);
     db.exec(inserts);
     fb::Connection con;
     con.attach({db.path()});
     fb::Transaction tr(con);
     fb::Statement st(tr);
-    st.prepare("SELECT SORUN FROM SORUN ORDER BY SORUN");
+    st.prepare(QString("SELECT %2 FROM %1 ORDER BY %2").arg(table, column));
+    QCOMPARE(st.columns().at(0).turkishOrder, turkish);
     st.execute();
     QVariantList ordered;
     while (st.fetch())
         ordered << st.value(0);
     tr.commit();
+    QCOMPARE(ordered.size(), values.size() + 1);
     for (int i = 1; i < ordered.size(); ++i)
-        QVERIFY2(rowkeys::Compare(ordered[i - 1], ordered[i]) <= 0,
+        QVERIFY2(rowkeys::Compare(ordered[i - 1], ordered[i], turkish) <= 0,
                  qPrintable(QString("'%1' before '%2'").arg(ordered[i - 1].toString(), ordered[i].toString())));
-    QVERIFY(rowkeys::Compare(QVariant(), QString("")) < 0);
-    QCOMPARE(rowkeys::Compare(QString("AB"), QString("AB  ")), 0);
+    QVERIFY(rowkeys::Compare(QVariant(), QString(""), turkish) < 0);
+    QCOMPARE(rowkeys::Compare(QString("AB"), QString("AB  "), turkish), 0);
     QVERIFY(rowkeys::Compare(2, 10) < 0);
     QVERIFY(rowkeys::Compare(QDateTime(QDate(2008, 3, 5), QTime(0, 0)), QDateTime(QDate(2008, 3, 4), QTime(23, 0))) >
             0);
@@ -567,7 +587,8 @@ void TestChanges::otherWorkstationChangeIsOneRowRead()
     Peer watcher({"watch", db.path(), "CariTb", "30"});
     QVERIFY(!watcher.waitLine("READY").isEmpty());
     const qint64 opened = watcher.waitLine("READ").mid(5).toLongLong();
-    QVERIFY2(opened >= 300, qPrintable(QString::number(opened)));
+    // The opening read the first screen of the card's order.
+    QVERIFY2(opened >= 100, qPrintable(QString::number(opened)));
     // A customer saved at this workstation reaches the other as one row.
     auto dm = db.connect();
     dm->CariTb->Open();
