@@ -74,6 +74,12 @@ TDM::TDM(QObject* parent) : QObject(parent)
                             QStringLiteral("DURUM"),        QStringLiteral("SERVIS_ELAMANI"),
                             QStringLiteral("DEVIR_TARIHI"), QStringLiteral("SON_TARIH")};
     TeknikTB = makeTable(this, QStringLiteral("TeknikTB"), QStringLiteral("TEKNIK"), QString());
+    // The customer card and the request form show one row at a time from
+    // tables that grow without end: they read a screen of rows around the
+    // current one in their order (the request form in the order of
+    // OTOMATIK), not the whole table.
+    CariTb->FetchOnDemand = true;
+    TeknikTB->FetchOnDemand = true;
 
     for (TIBTable* t : {CariTb, ElamanTB, SorunTB, SonucTB, ServisTB, Servis1Tb, TeknikTB}) {
         t->AfterPost = [this](TDataSet* ds) { TableAfterPost(ds); };

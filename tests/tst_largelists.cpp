@@ -16,6 +16,7 @@
 #include "modal.h"
 #include "requests/istekaraform.h"
 #include "requests/requestsearch.h"
+#include "requests/sistekform.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -86,7 +87,8 @@ private slots:
     void beginsWithReadsAroundTheRowOnly();
     void newerKeyDropsOlderSearch();
     void scrollingBringsMoreRows();
-    void cardNavigatesTheWholeTable();
+    void recordWindowsNavigateTheWholeTable_data();
+    void recordWindowsNavigateTheWholeTable();
 
 private:
     Fixture fx;
@@ -252,29 +254,56 @@ void TestLargeLists::scrollingBringsMoreRows()
     QCOMPARE(currentOf(q, "ADI"), at);
 }
 
-void TestLargeLists::cardNavigatesTheWholeTable()
+void TestLargeLists::recordWindowsNavigateTheWholeTable_data()
 {
-    // The card over a table read a screen at a time.
-    fx.dm()->CariTb->FetchOnDemand = true;
-    TCariForm card;
-    ShowActive(card);
-    TDataSet* t = fx.dm()->CariTb;
+    // The customer card and the request form read a screen at a time: their
+    // first and last rows are those of the whole table in its order.
+    QTest::addColumn<bool>("requestForm");
+    QTest::addColumn<QString>("lastSql");
+    QTest::newRow("customer card") << false
+                                   << "SELECT FIRST 1 OTOMATIK FROM CARI ORDER BY ADI DESC, SOYADI DESC, OTOMATIK DESC";
+    QTest::newRow("request form") << true << "SELECT MAX(OTOMATIK) FROM TEKNIK";
+}
+
+void TestLargeLists::recordWindowsNavigateTheWholeTable()
+{
+    QFETCH(bool, requestForm);
+    QFETCH(QString, lastSql);
+    std::unique_ptr<TRecordForm> window;
+    if (requestForm)
+        window = std::make_unique<TSIstekForm>();
+    else
+        window = std::make_unique<TCariForm>();
+    ShowActive(*window);
+    TDataSet* t = requestForm ? static_cast<TDataSet*>(fx.dm()->TeknikTB) : fx.dm()->CariTb;
     QVERIFY(t->Keyed());
-    QVERIFY(t->RowsRead() <= 100);
-    QVERIFY(!card.Navigator->FirstBtn->isEnabled());
-    QVERIFY(card.Navigator->LastBtn->isEnabled());
-    card.Navigator->LastBtn->click();
+    QVERIFY2(t->RowsRead() <= 100, qPrintable(QString::number(t->RowsRead())));
+    QVERIFY(!window->Navigator->FirstBtn->isEnabled());
+    QVERIFY(window->Navigator->LastBtn->isEnabled());
+    window->Navigator->LastBtn->click();
     QVERIFY(t->AtLastRow());
-    QVERIFY(card.Navigator->FirstBtn->isEnabled());
-    QVERIFY(!card.Navigator->NextBtn->isEnabled());
-    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(),
-             ScalarOf(fx.db().path(), "SELECT FIRST 1 OTOMATIK FROM CARI ORDER BY ADI DESC, SOYADI DESC, OTOMATIK DESC")
-                 .toInt());
+    QVERIFY(window->Navigator->FirstBtn->isEnabled());
+    QVERIFY(!window->Navigator->NextBtn->isEnabled());
+    QCOMPARE(t->FieldByName("OTOMATIK")->AsInteger(), ScalarOf(fx.db().path(), lastSql).toInt());
     PressKey(Qt::Key_PageUp);
     QVERIFY(!t->AtLastRow());
     PressKey(Qt::Key_PageUp, Qt::ControlModifier);
     QVERIFY(t->AtFirstRow());
-    QVERIFY(t->RowsRead() <= 400);
+    QVERIFY2(t->RowsRead() <= 400, qPrintable(QString::number(t->RowsRead())));
+    // Walked from the first row to the last, the window visits every row of
+    // the table once, in order, holding no more than a few screens.
+    QList<int> visited;
+    int mostHeld = 0;
+    for (t->First(); !t->Eof(); t->Next()) {
+        visited << t->FieldByName("OTOMATIK")->AsInteger();
+        mostHeld = std::max(mostHeld, t->RecordCount());
+    }
+    QCOMPARE(visited.size(), kRows);
+    QCOMPARE(QSet<int>(visited.begin(), visited.end()).size(), kRows);
+    if (requestForm)
+        QVERIFY(std::is_sorted(visited.begin(), visited.end()));
+    QVERIFY2(mostHeld < kRows, qPrintable(QString::number(mostHeld)));
+    window->reject();
 }
 
 QTEST_MAIN(TestLargeLists)

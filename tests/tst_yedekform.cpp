@@ -497,8 +497,13 @@ void TestYedekForm::backupWhileAnotherWorkstationSaves()
             QVERIFY2(dm.ServisTB->Locate("OTOMATIK", id), qPrintable(QString::number(id)));
         for (int id : afterEnd)
             QVERIFY2(!dm.ServisTB->Locate("OTOMATIK", id), qPrintable(QString::number(id)));
+        // Every customer, walked through the card's table (read a screen at
+        // a time).
         dm.CariTb->Open();
-        QCOMPARE(dm.CariTb->RecordCount(), customers);
+        int seen = 0;
+        for (dm.CariTb->First(); !dm.CariTb->Eof(); dm.CariTb->Next())
+            ++seen;
+        QCOMPARE(seen, customers);
         dm.TeknikDB->Close();
     }
     DM = previous;

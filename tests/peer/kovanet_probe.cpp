@@ -63,8 +63,13 @@ int main(int argc, char** argv)
                 continue;
             poll.stop();
             out() << "DATABASE " << DM->TeknikDB->DatabaseName << Qt::endl;
+            // The card reads a screen at a time: the customers it sees are
+            // counted by walking it from the first to the last.
             DM->CariTb->Open();
-            out() << "CUSTOMERS " << DM->CariTb->RecordCount() << Qt::endl;
+            int customers = 0;
+            for (DM->CariTb->First(); !DM->CariTb->Eof(); DM->CariTb->Next())
+                ++customers;
+            out() << "CUSTOMERS " << customers << Qt::endl;
             DM->CariTb->Close();
             out() << "GEOMETRY " << rectText(main->geometry()) << Qt::endl;
             if (moveTo.isValid())
