@@ -707,7 +707,7 @@ void TDataSet::Open()
 {
     if (Active())
         return;
-    const qint64 generator = WatchGenerator();
+    const qint64 settled = WatchFrom();
     OpenRows();
     cur_ = rows_.empty() ? -1 : 0;
     bof_ = true;
@@ -720,7 +720,7 @@ void TDataSet::Open()
         AfterOpen(this);
     if (AfterScroll)
         AfterScroll(this);
-    StartWatching(generator);
+    StartWatching(settled);
 }
 
 void TDataSet::Close()
@@ -779,7 +779,7 @@ void TDataSet::Refresh()
         OpenInBackground();
         return;
     }
-    const qint64 generator = WatchGenerator();
+    const qint64 settled = WatchFrom();
     if (keyed_) {
         // The rows around the current one, read again.
         if (key.isEmpty())
@@ -817,7 +817,7 @@ void TDataSet::Refresh()
     NotifyData(QString());
     if (AfterScroll)
         AfterScroll(this);
-    StartWatching(generator);
+    StartWatching(settled);
 }
 
 void TDataSet::CheckBrowseMode()

@@ -420,8 +420,8 @@ private:
     void PlaceRow(bool inserting, const Row& row);
     void BackgroundRows(int job, std::vector<Row> rows, bool finished, const QString& error);
     // Changes (datasetrows.cpp).
-    qint64 WatchGenerator();
-    void StartWatching(qint64 generatorBefore);
+    qint64 WatchFrom();
+    void StartWatching(qint64 settledBefore);
     qint64 SettledUpTo(qint64 from, qint64 generator, int* changedRows);
     bool ApplyChanges();
     void EmitInserted(int first, int count);

@@ -429,7 +429,7 @@ void TDataSet::PlaceRow(bool inserting, const Row& row)
 
 // -------------------------------------------------------------- the changed
 
-qint64 TDataSet::WatchGenerator()
+qint64 TDataSet::WatchFrom()
 {
     if (ChangedTable().isEmpty())
         return -1;
@@ -438,22 +438,27 @@ qint64 TDataSet::WatchGenerator()
         st.execute();
         const qint64 g = st.fetch() ? st.value(0).toLongLong() : -1;
         st.closeCursor();
-        return g;
+        if (g < 0)
+            return -1;
+        // Walked before the rows are read: every version up to the value
+        // returned is committed (or undone) before the reading starts, so the
+        // reading holds it. A change by a transaction still open now (read in
+        // its old form, or not at all) lies above it and is looked for at
+        // the next change. Walking after the reading would take a commit made
+        // between the two for one the reading had seen.
+        return SettledUpTo(std::max<qint64>(0, g - 1000), g, nullptr);
     } catch (const fb::Error&) {
         // A database without row versions: every change re-reads the rows.
         return -1;
     }
 }
 
-void TDataSet::StartWatching(qint64 generatorBefore)
+void TDataSet::StartWatching(qint64 settledBefore)
 {
     lastSeen_ = -1;
-    if (generatorBefore < 0 || !HasRowVersion() || otomatik_ < 0 || ChangedTable().isEmpty())
+    if (settledBefore < 0 || !HasRowVersion() || otomatik_ < 0 || ChangedTable().isEmpty())
         return;
-    // Rows changed just before the reading by transactions not yet committed
-    // were read in their old form: they are looked for again at the first
-    // change.
-    lastSeen_ = SettledUpTo(std::max<qint64>(0, generatorBefore - 1000), generatorBefore, nullptr);
+    lastSeen_ = settledBefore;
 }
 
 // The highest version up to which every change is committed (or undone):

@@ -39,6 +39,8 @@ private slots:
     void filteredTableFollowsRowsInAndOut();
     void currentRowDeletedGoesToFirst();
     void uncommittedChangeIsNotMissed();
+    void changeCommittedWhileReadingIsNotMissed_data();
+    void changeCommittedWhileReadingIsNotMissed();
     void changeRightAfterOpeningArrives_data();
     void changeRightAfterOpeningArrives();
     void readAfreshWhenChangesCannotBeTold();
@@ -515,6 +517,51 @@ void TestChanges::uncommittedChangeIsNotMissed()
     QVERIFY(nameOf("K00003") != "BEKLEYEN");
     pending.commit();
     QTRY_COMPARE(nameOf("K00003"), QString("BEKLEYEN"));
+}
+
+void TestChanges::changeCommittedWhileReadingIsNotMissed_data()
+{
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("opening") << false;
+    QTest::newRow("reading again") << true;
+}
+
+void TestChanges::changeCommittedWhileReadingIsNotMissed()
+{
+    QFETCH(bool, refresh);
+    TestDb db;
+    db.exec(customerRows(20));
+    auto dm = db.connect();
+    TIBTable* t = dm->CariTb;
+    t->FetchOnDemand = true;
+    if (refresh)
+        t->Open();
+    // Another workstation's change is still uncommitted while the table reads
+    // its rows, and is committed the moment the rows are read: the table holds
+    // the old name, and must not count the change among those it has seen.
+    fb::Connection other;
+    other.attach({db.path()});
+    fb::Transaction pending(other);
+    fb::Statement::executeImmediate(pending, "UPDATE CARI SET ADI = 'BEKLEYEN' WHERE CARI_KODU = 'K00003'");
+    std::function<void(TDataSet*)> commitNow = [&pending](TDataSet*) {
+        if (pending.active())
+            pending.commit();
+    };
+    if (refresh) {
+        t->AfterScroll = commitNow;
+        t->Refresh();
+        t->AfterScroll = nullptr;
+    } else {
+        t->AfterOpen = commitNow;
+        t->Open();
+        t->AfterOpen = nullptr;
+    }
+    QVERIFY(!pending.active());
+    QTRY_COMPARE(nameHeld(t, "K00003"), QString("BEKLEYEN"));
+    // And a later change arrives beside it.
+    db.exec({"UPDATE CARI SET ADI = 'SONRAKİ' WHERE CARI_KODU = 'K00004'"});
+    QTRY_COMPARE(nameHeld(t, "K00004"), QString("SONRAKİ"));
+    QCOMPARE(nameHeld(t, "K00003"), QString("BEKLEYEN"));
 }
 
 void TestChanges::changeRightAfterOpeningArrives_data()
