@@ -196,6 +196,34 @@ fb::Transaction& TIBTransaction::Reader()
     return *reader_;
 }
 
+void TIBTransaction::NoteChangeGenerator(qint64 value)
+{
+    const auto now = std::chrono::steady_clock::now();
+    // A generator that went back belongs to another database.
+    if (!generatorSeen_.empty() && value < generatorSeen_.back().second)
+        generatorSeen_.clear();
+    if (!generatorSeen_.empty() && generatorSeen_.back().second == value)
+        return;
+    generatorSeen_.emplace_back(now, value);
+    // Kept: what was read within the last minute, and the newest before it.
+    const auto old = now - std::chrono::minutes(1);
+    while (generatorSeen_.size() > 1 && generatorSeen_[1].first <= old)
+        generatorSeen_.pop_front();
+}
+
+qint64 TIBTransaction::ChangeGeneratorAt(std::chrono::steady_clock::time_point when, qint64 otherwise) const
+{
+    if (generatorSeen_.empty())
+        return otherwise;
+    qint64 value = generatorSeen_.front().second;
+    for (const auto& [at, seen] : generatorSeen_) {
+        if (at > when)
+            break;
+        value = seen;
+    }
+    return value;
+}
+
 void TIBTransaction::StartTransaction()
 {
     tr().start();

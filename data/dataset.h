@@ -14,6 +14,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -126,6 +128,12 @@ public:
     // once at a row another transaction changed and has not committed: it
     // tells how far the committed changes reach (TDataSet::RefreshChanges).
     fb::Transaction& Reader();
+    // The values of the change generator read on this connection, with when
+    // they were read (TDataSet::RefreshChanges).
+    void NoteChangeGenerator(qint64 value);
+    // The newest value read at or before `when`; the oldest one kept when
+    // none is that old; `otherwise` when none was read.
+    qint64 ChangeGeneratorAt(std::chrono::steady_clock::time_point when, qint64 otherwise) const;
     // Ends the transaction by its default action (commit; rollback when the
     // commit fails). Called when the connection closes.
     void EndByDefault();
@@ -134,6 +142,7 @@ private:
     TIBDatabase* db_;
     std::unique_ptr<fb::Transaction> tr_;
     std::unique_ptr<fb::Transaction> reader_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, qint64>> generatorSeen_;
 };
 
 class TField
@@ -232,6 +241,9 @@ public:
     // Rows read from the database since the dataset was made: the work the
     // openings, moves and refreshes cost.
     qint64 RowsRead() const { return rowsRead_; }
+    // The row version up to which every change is held; -1 when changes are
+    // brought in by reading every row again.
+    qint64 ChangesHeldUpTo() const { return lastSeen_; }
     // Reading by key: the key (values of the order's columns) of the first
     // row of the result, in the dataset's order, that also meets `condition`
     // (SQL, "?" for each of params); empty when none. Nothing moves.
@@ -423,7 +435,7 @@ private:
     qint64 WatchFrom();
     void StartWatching(qint64 settledBefore);
     qint64 SettledUpTo(qint64 from, qint64 generator, int* changedRows);
-    bool ApplyChanges();
+    bool ApplyChanges(qint64 from);
     void EmitInserted(int first, int count);
     void EmitRemoved(int first, int count);
     void EmitUpdated(int row);
@@ -431,6 +443,8 @@ private:
     static constexpr int kPage = 100;
     static constexpr int kMaxHeld = 1000;
     static constexpr int kMostChanges = 500;
+    // How far back the changes are walked and read again at every refresh.
+    static constexpr std::chrono::seconds kChangeOverlap{5};
     bool keyed_ = false;
     bool atHead_ = true;
     bool atTail_ = true;

@@ -440,6 +440,7 @@ qint64 TDataSet::WatchFrom()
         st.closeCursor();
         if (g < 0)
             return -1;
+        Transaction->NoteChangeGenerator(g);
         // Walked before the rows are read: every version up to the value
         // returned is committed (or undone) before the reading starts, so the
         // reading holds it. A change by a transaction still open now (read in
@@ -521,23 +522,31 @@ void TDataSet::RefreshChanges()
     const qint64 generator = gens.value(0).toLongLong();
     const qint64 pruned = gens.value(1).toLongLong();
     gens.closeCursor();
+    // A statement takes its row's version a moment before the row can be
+    // seen, and a workstation held up in between (waiting for a lock, say)
+    // makes that moment long: a version taken then may lie below what a walk
+    // found settled. So the versions of the last seconds are walked and read
+    // again; a row read twice is placed once.
+    const qint64 from = std::min(
+        lastSeen_, Transaction->ChangeGeneratorAt(std::chrono::steady_clock::now() - kChangeOverlap, lastSeen_));
+    Transaction->NoteChangeGenerator(generator);
     // Deletions this workstation has not seen may be gone from the log.
-    if (pruned > lastSeen_) {
+    if (pruned > from) {
         Refresh();
         return;
     }
     int changedRows = 0;
-    const qint64 settled = SettledUpTo(lastSeen_, generator, &changedRows);
+    const qint64 settled = SettledUpTo(from, generator, &changedRows);
     // A great many changes (a bulk update): the rows held are read again
     // rather than one by one.
-    if (changedRows > kMostChanges || !ApplyChanges()) {
+    if (changedRows > kMostChanges || !ApplyChanges(from)) {
         Refresh();
         return;
     }
     lastSeen_ = settled;
 }
 
-bool TDataSet::ApplyChanges()
+bool TDataSet::ApplyChanges(qint64 from)
 {
     const QString table = ChangedTable();
     const QString columns =
@@ -548,7 +557,7 @@ bool TDataSet::ApplyChanges()
         sql += QStringLiteral(", CASE WHEN (") + shape_.where + QStringLiteral(") THEN 1 ELSE 0 END");
     sql += QStringLiteral(" FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, QLatin1String(kRowVersionColumn));
     fb::Statement& st = Prepared(sql);
-    st.setParams({static_cast<int>(lastSeen_)});
+    st.setParams({static_cast<int>(from)});
     st.execute();
     const int n = static_cast<int>(st.columns().size()) - (filtered ? 1 : 0);
     std::vector<std::pair<Row, bool>> changed;
@@ -567,7 +576,7 @@ bool TDataSet::ApplyChanges()
     {
         fb::Statement& del =
             Prepared(QStringLiteral("SELECT OTOMATIK FROM SILINEN_KAYIT WHERE TABLO = ? AND DEGISIM_NO > ?"));
-        del.setParams({table, static_cast<int>(lastSeen_)});
+        del.setParams({table, static_cast<int>(from)});
         del.execute();
         while (del.fetch())
             deleted.push_back(del.value(0));

@@ -38,6 +38,7 @@ private slots:
     void changesArriveRowByRow();
     void filteredTableFollowsRowsInAndOut();
     void currentRowDeletedGoesToFirst();
+    void uncommittedChangeIsNotMissed_data();
     void uncommittedChangeIsNotMissed();
     void changeCommittedWhileReadingIsNotMissed_data();
     void changeCommittedWhileReadingIsNotMissed();
@@ -496,8 +497,27 @@ void TestChanges::currentRowDeletedGoesToFirst()
     QVERIFY(t->AtFirstRow());
 }
 
+void TestChanges::uncommittedChangeIsNotMissed_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name"); // empty: the row is gone
+    QTest::newRow("update") << "UPDATE CARI SET ADI = 'BEKLEYEN' WHERE CARI_KODU = 'K00003'"
+                            << "K00003"
+                            << "BEKLEYEN";
+    QTest::newRow("insert") << "INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K00003A', 'BEKLEYEN')"
+                            << "K00003A"
+                            << "BEKLEYEN";
+    QTest::newRow("delete") << "DELETE FROM CARI WHERE CARI_KODU = 'K00003'"
+                            << "K00003"
+                            << "";
+}
+
 void TestChanges::uncommittedChangeIsNotMissed()
 {
+    QFETCH(QString, statement);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
     TestDb db;
     db.exec(customerRows(20));
     auto dm = db.connect();
@@ -505,18 +525,20 @@ void TestChanges::uncommittedChangeIsNotMissed()
     t->FetchOnDemand = true;
     t->Open();
     auto nameOf = [t](const QString& code) { return nameHeld(t, code); };
+    const QString before = nameOf(code);
     // Another workstation changes a customer and has not committed yet when
     // a third commits a later change: the later one arrives, and the earlier
     // one too once it is committed.
     fb::Connection other;
     other.attach({db.path()});
     fb::Transaction pending(other);
-    fb::Statement::executeImmediate(pending, "UPDATE CARI SET ADI = 'BEKLEYEN' WHERE CARI_KODU = 'K00003'");
+    fb::Statement::executeImmediate(pending, statement);
     db.exec({"UPDATE CARI SET ADI = 'SONRAKİ' WHERE CARI_KODU = 'K00004'"});
     QTRY_COMPARE(nameOf("K00004"), QString("SONRAKİ"));
-    QVERIFY(nameOf("K00003") != "BEKLEYEN");
+    QCOMPARE(nameOf(code), before);
     pending.commit();
-    QTRY_COMPARE(nameOf("K00003"), QString("BEKLEYEN"));
+    QTRY_COMPARE(nameOf(code), name);
+    QCOMPARE(walk(t), idsOf(db.path(), kCustomerOrder));
 }
 
 void TestChanges::changeCommittedWhileReadingIsNotMissed_data()

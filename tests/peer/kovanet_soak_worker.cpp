@@ -274,32 +274,64 @@ void Worker::check()
         QThread::msleep(10);
     }
     TDataSet* t = DM->ServisTB;
-    QMap<int, QString> listed;
     const int idCol = t->FieldByName(QStringLiteral("OTOMATIK"))->Index();
     const int stateCol = t->FieldByName(QStringLiteral("DURUM"))->Index();
-    for (int r = 0; r < t->RecordCount(); ++r)
-        listed[t->CellValue(r, idCol).toInt()] = t->CellValue(r, stateCol).toString();
+    auto listedRows = [&] {
+        QMap<int, QString> listed;
+        for (int r = 0; r < t->RecordCount(); ++r)
+            listed[t->CellValue(r, idCol).toInt()] = t->CellValue(r, stateCol).toString();
+        return listed;
+    };
+    // OTOMATIK -> "DURUM" as stored, and the row's version.
     QMap<int, QString> stored;
+    QMap<int, qint64> versions;
     fb::Statement st(DM->TeknikTS->tr());
-    st.prepare(QStringLiteral("SELECT OTOMATIK, DURUM FROM SERVIS WHERE TARIH = ") + SqlDate(QDate::currentDate()));
+    st.prepare(QStringLiteral("SELECT OTOMATIK, DURUM, DEGISIM_NO FROM SERVIS WHERE TARIH = ") +
+               SqlDate(QDate::currentDate()));
     st.execute();
-    while (st.fetch())
+    while (st.fetch()) {
         stored[st.value(0).toInt()] = st.value(1).toString();
+        versions[st.value(0).toInt()] = st.value(2).toLongLong();
+    }
+    const QMap<int, QString> listed = listedRows();
     if (listed == stored) {
         say(QStringLiteral("LIST OK %1").arg(listed.size()));
         return;
     }
     int missing = 0, extra = 0, differ = 0;
+    QStringList which;
     for (auto it = stored.begin(); it != stored.end(); ++it) {
-        if (!listed.contains(it.key()))
+        if (!listed.contains(it.key())) {
             ++missing;
-        else if (listed[it.key()] != it.value())
+            which << QStringLiteral("missing %1 (DURUM %2, version %3)")
+                         .arg(it.key())
+                         .arg(it.value())
+                         .arg(versions.value(it.key()));
+        } else if (listed[it.key()] != it.value()) {
             ++differ;
+            which << QStringLiteral("differing %1 (DURUM %2 listed, %3 stored, version %4)")
+                         .arg(it.key())
+                         .arg(listed[it.key()], it.value())
+                         .arg(versions.value(it.key()));
+        }
     }
     for (auto it = listed.begin(); it != listed.end(); ++it)
-        if (!stored.contains(it.key()))
+        if (!stored.contains(it.key())) {
             ++extra;
-    say(QStringLiteral("LIST DIFF missing=%1 extra=%2 differing=%3").arg(missing).arg(extra).arg(differ));
+            which << QStringLiteral("extra %1").arg(it.key());
+        }
+    // Whether the changes the list holds as seen were wrong (a row-by-row
+    // refresh now still lacks it) or a notification never came (it brings
+    // the row in).
+    which << QStringLiteral("changes held up to %1").arg(t->ChangesHeldUpTo());
+    t->RefreshChanges();
+    const bool healed = listedRows() == stored;
+    say(QStringLiteral("LIST DIFF missing=%1 extra=%2 differing=%3; %4; a refresh by change now %5")
+            .arg(missing)
+            .arg(extra)
+            .arg(differ)
+            .arg(which.join(QStringLiteral(", ")),
+                 healed ? QStringLiteral("brings it right") : QStringLiteral("does not")));
 }
 
 } // namespace
