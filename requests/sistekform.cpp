@@ -219,8 +219,17 @@ void TSIstekForm::BuildBody()
     TFormBuilder::Row(cg, 4, TelefonLabel, TelefonEdit, 0, 1, Qt::AlignLeft);
     TFormBuilder::Row(cg, 5, AdresLabel, AdresMemo);
     TFormBuilder::Row(cg, 6, VergiLabel, VergiEdit);
+    // Who brought the device and who took it in, under the customer.
+    GetirenLabel = fb.Caption(QStringLiteral("Getiren Kişi : "), QStringLiteral("GetirenLabel"));
+    GetirenEdit = fb.Edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
+    TeslimAlanLabel = fb.Caption(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"));
+    TeslimAlanCombo = fb.Combo(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"), DM->ElamanTB,
+                               QStringLiteral("ELEMAN"));
+    TeslimAlanCombo->setMinimumWidth(200);
+    TFormBuilder::Row(cg, 7, GetirenLabel, GetirenEdit);
+    TFormBuilder::Row(cg, 8, TeslimAlanLabel, TeslimAlanCombo, 0, 1, Qt::AlignLeft);
     cg->setColumnStretch(1, 1);
-    cg->setRowStretch(7, 1);
+    cg->setRowStretch(9, 1);
     top->addWidget(customer, 4);
 
     QFrame* intake = fb.Panel(QStringLiteral("KabulPanel"));
@@ -254,15 +263,9 @@ void TSIstekForm::BuildBody()
     ig->setRowStretch(5, 1);
     top->addWidget(intake, 3);
 
-    // ---- who brought and took the device, how it is serviced and shipped
+    // ---- how the device is serviced and shipped
     QFrame* device = fb.Panel(QStringLiteral("CihazPanel"));
     QGridLayout* dg = TFormBuilder::Grid(device);
-    GetirenLabel = fb.Caption(QStringLiteral("Getiren Kişi : "), QStringLiteral("GetirenLabel"));
-    GetirenEdit = fb.Edit(QStringLiteral("GetirenEdit"), QStringLiteral("GETIREN"));
-    TeslimAlanLabel = fb.Caption(QStringLiteral("Teslim Alan Eleman : "), QStringLiteral("TeslimAlanLabel"));
-    TeslimAlanCombo = fb.Combo(QStringLiteral("TeslimAlanCombo"), QStringLiteral("TESLIM_ALAN"), DM->ElamanTB,
-                               QStringLiteral("ELEMAN"));
-    TeslimAlanCombo->setMinimumWidth(200);
     ServisTanimiCG = fb.Checks(QStringLiteral("ServisTanimiCG"), QStringLiteral("Servis Tanımı"),
                                QStringLiteral("SERVIS_TANIMI"), codes::ServiceTypeCaptions(), 1);
     KargoLabel = fb.Caption(QStringLiteral("Kargo : "), QStringLiteral("KargoLabel"));
@@ -271,13 +274,11 @@ void TSIstekForm::BuildBody()
     KargoFaturaEdit = fb.Edit(QStringLiteral("KargoFaturaEdit"), QStringLiteral("KARGO_FATURA_NO"));
     KargoTarihiEdit = fb.Date(QStringLiteral("KargoTarihiEdit"), QStringLiteral("KARGO_TARIHI"));
     QHBoxLayout* invoice = TFormBuilder::Line({KargoFaturaEdit, KargoTarihiEdit});
-    TFormBuilder::Row(dg, 0, GetirenLabel, GetirenEdit);
-    TFormBuilder::Row(dg, 1, TeslimAlanLabel, TeslimAlanCombo);
-    dg->addWidget(ServisTanimiCG, 2, 0, 1, 2);
-    TFormBuilder::Row(dg, 3, KargoLabel, KargoEdit);
-    TFormBuilder::Row(dg, 4, KargoFaturaLabel, invoice);
+    dg->addWidget(ServisTanimiCG, 0, 0, 1, 2);
+    TFormBuilder::Row(dg, 1, KargoLabel, KargoEdit);
+    TFormBuilder::Row(dg, 2, KargoFaturaLabel, invoice);
     dg->setColumnStretch(1, 1);
-    dg->setRowStretch(6, 1);
+    dg->setRowStretch(3, 1);
     body->addLayout(top);
 
     // ---- the fault and the work done
@@ -290,18 +291,19 @@ void TSIstekForm::BuildBody()
     YapilanLabel = fb.Caption(QStringLiteral("Yapılan İşin Tanımı : "), QStringLiteral("YapilanLabel"),
                               Qt::AlignLeft | Qt::AlignBottom);
     YapilanMemo = fb.Memo(QStringLiteral("YapilanMemo"), QStringLiteral("YAPILAN_ISIN_TANIMI"), -1, 4);
+    // The two texts one under the other, wide and a few lines high each,
+    // beside the device's way: together as high as the device's group.
     texts->addWidget(ArizaLabel, 0, 0);
     texts->addWidget(ArizaMemo, 1, 0);
-    texts->addWidget(YapilanLabel, 0, 1);
-    texts->addWidget(YapilanMemo, 1, 1);
+    texts->addWidget(YapilanLabel, 2, 0);
+    texts->addWidget(YapilanMemo, 3, 0);
     texts->setRowStretch(1, 1);
-    // The device's way beside the texts, so that the form keeps to the width
-    // of an office screen.
+    texts->setRowStretch(3, 1);
     auto* middle = new QHBoxLayout;
     middle->setSpacing(8);
     middle->addWidget(device, 2);
     middle->addLayout(texts, 3);
-    body->addLayout(middle, 1);
+    body->addLayout(middle);
 
     // ---- the spare parts, the fee and the grand total
     QFrame* parts = fb.Panel(QStringLiteral("YedekParcaPanel"));
