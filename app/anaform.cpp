@@ -197,7 +197,7 @@ void TAnaForm::CreateNavigation()
         {Raporlar, exitText, "cikis", QString(), &TAnaForm::CikisClick},
         {Servis, QStringLiteral("Yedekleme"), "yedek", QString(), &TAnaForm::YedeklemeClick},
         {Servis, QStringLiteral("Cari Kodu Değiştirme"), "carikod", QString(), &TAnaForm::CariKodClick},
-        {Servis, QStringLiteral("Firma Bilgileri"), "carikod", QString(), &TAnaForm::FirmaClick},
+        {Servis, QStringLiteral("Firma Bilgileri"), "firma", QString(), &TAnaForm::FirmaClick},
         {Servis, exitText, "cikis", QString(), &TAnaForm::CikisClick},
         {Bemara, QStringLiteral("Bemara Hakkında"), "hakkinda", QString(), &TAnaForm::HakkindaClick},
         {Bemara, QStringLiteral("Bemara Web Sitesi"), "web", QString(), &TAnaForm::WebSitesiClick},

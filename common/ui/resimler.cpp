@@ -306,6 +306,36 @@ void drawCariKod(QPainter& p)
     arrow(34, false, kOrange);
 }
 
+// A shop front with a striped awning: the shop's own details.
+void drawFirma(QPainter& p)
+{
+    // The building.
+    p.setPen(outline(kNavy, 1.4));
+    p.setBrush(vertical(14, 44, kPaper, QColor(226, 234, 244)));
+    p.drawRect(QRectF(6, 16, 36, 28));
+    // The awning, blue and white stripes with a scalloped edge.
+    for (int i = 0; i < 6; ++i) {
+        const qreal x = 4 + i * 6.67;
+        p.setPen(outline(kNavy, 1.1));
+        p.setBrush(i % 2 ? QBrush(kPaper) : QBrush(kBlue));
+        QPainterPath stripe;
+        stripe.moveTo(x, 6);
+        stripe.lineTo(x + 6.67, 6);
+        stripe.lineTo(x + 6.67, 16);
+        stripe.arcTo(QRectF(x, 12.7, 6.67, 6.67), 0, -180);
+        stripe.closeSubpath();
+        p.drawPath(stripe);
+    }
+    // The door and the window.
+    p.setPen(outline(kNavy, 1.2));
+    p.setBrush(vertical(26, 44, kLightBlue, kBlue));
+    p.drawRect(QRectF(11, 26, 10, 18));
+    p.drawRect(QRectF(25, 25, 13, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kGold);
+    p.drawEllipse(QPointF(19, 36), 1.2, 1.2);
+}
+
 // Blue circle with an "i": the about box.
 void drawHakkinda(QPainter& p)
 {
@@ -367,7 +397,8 @@ const std::map<QString, Drawer>& drawers()
         {QStringLiteral("perrapor"), drawPerRapor}, {QStringLiteral("musrapor"), drawMusRapor},
         {QStringLiteral("encok"), drawEncok},       {QStringLiteral("yedek"), drawYedek},
         {QStringLiteral("carikod"), drawCariKod},   {QStringLiteral("hakkinda"), drawHakkinda},
-        {QStringLiteral("web"), drawWeb},           {QStringLiteral("eposta"), drawEposta},
+        {QStringLiteral("firma"), drawFirma},       {QStringLiteral("web"), drawWeb},
+        {QStringLiteral("eposta"), drawEposta},
     };
     return table;
 }
