@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
@@ -313,6 +314,15 @@ TServisForm::TServisForm(QWidget* parent)
 
     FirstInput = LMDDBEdit1;
     resize(1000, 690);
+    // On a screen hardly larger than the window (1024 x 768, 1366 x 768) it
+    // opens maximised instead of leaving slivers of the main window around
+    // it; a kept placement still decides over this.
+    if (QScreen* sc = screen()) {
+        const QSize room = sc->availableGeometry().size();
+        const int margin = 64; // the window frame and a visible edge around it
+        if (width() + margin > room.width() || height() + margin > room.height())
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
 }
 
 TServisForm::~TServisForm()

@@ -59,6 +59,8 @@ private slots:
     void officeScreen();
     void wholeOnTheScreen_data();
     void wholeOnTheScreen();
+    void nearlyScreenSizedOpensMaximised_data();
+    void nearlyScreenSizedOpensMaximised();
 
 private:
     Fixture fx;
@@ -159,6 +161,31 @@ void TestScreenFit::wholeOnTheScreen()
         QVERIFY2(scroll->widget()->minimumSizeHint().width() <= room,
                  qPrintable(QString("%1 wide in %2").arg(scroll->widget()->minimumSizeHint().width()).arg(room)));
     }
+    w->hide();
+}
+
+void TestScreenFit::nearlyScreenSizedOpensMaximised_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<bool>("maximised");
+    // Windows that would leave only slivers of the main window around them
+    // open maximised; smaller ones keep their designed size.
+    QTest::newRow("TServisForm") << Maker([] { return new TServisForm; }) << true;
+    QTest::newRow("TSIstekForm") << Maker([] { return new TSIstekForm; }) << true;
+    QTest::newRow("TCariForm") << Maker([] { return new TCariForm; }) << false;
+    QTest::newRow("TElemanForm") << Maker([] { return new TElemanForm; }) << false;
+}
+
+void TestScreenFit::nearlyScreenSizedOpensMaximised()
+{
+    QFETCH(Maker, make);
+    QFETCH(bool, maximised);
+    QVERIFY(!QFile::exists(SettingsFilePath()));
+    std::unique_ptr<QWidget> w(make());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QCOMPARE(w->isMaximized(), maximised);
+    QVERIFY(kOffice.contains(w->frameGeometry()));
     w->hide();
 }
 
