@@ -311,6 +311,10 @@ TServisForm::TServisForm(QWidget* parent)
     });
     BindKey(Qt::Key_F9, YeniCariBtn);
     BindKey(Qt::Key_F12, CariAraBtn);
+    // "Kontrol" and the output menu of "Rapor" by keys as well.
+    BindKey(Qt::Key_F7, RaporBtn);
+    BindKey(Qt::Key_F8, KontrolBTN);
+    RaporBtn->setToolTip(QStringLiteral("F7 - Rapor"));
 
     FirstInput = LMDDBEdit1;
     resize(1000, 690);
@@ -616,6 +620,17 @@ void TServisForm::ElemanTanimBtnClick()
 
 bool TServisForm::HandleKey(QWidget* receiver, QKeyEvent* e)
 {
+    // The list's pop-up menu from the keyboard (the menu key, or Shift+F10)
+    // opens on the current call, not on whichever row the pointer is over.
+    if (e->type() == QEvent::KeyPress && (receiver == RxDBGrid1 || receiver == RxDBGrid1->viewport())) {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if ((e->key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+            (e->key() == Qt::Key_F10 && mods == Qt::ShiftModifier)) {
+            const QRect row = RxDBGrid1->visualRect(RxDBGrid1->currentIndex());
+            ShowPopupMenu(row.isValid() ? row.center() : QPoint(0, 0));
+            return true;
+        }
+    }
     // The staff field is only filled through the staff selection: Space or
     // Alt+Down on it opens the selection, as its "..." button does.
     if (e->type() == QEvent::KeyPress && receiver == ElemanEdit) {

@@ -69,6 +69,8 @@ private slots:
     void popupRefusals_data();
     void popupRefusals();
     void popupCarriesOverAgain();
+    void listMenusByKeys_data();
+    void listMenusByKeys();
     void quietCheckAndKontrol();
     void changeElsewhereWhileEditingIsNotLost();
 
@@ -670,6 +672,41 @@ void TestServisForm::popupRefusals()
     QCOMPARE(fx.uncheckedBoxes(), 0);
     QCOMPARE(fx.db().scalar("SELECT COUNT(*) FROM SERVIS").toInt(), 1);
     QCOMPARE(fx.db().scalar("SELECT DURUM FROM SERVIS").toString(), durum);
+}
+
+void TestServisForm::listMenusByKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("listMenu"); // the list's pop-up, else the output menu of "Rapor"
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("F7") << int(Qt::Key_F7) << int(Qt::NoModifier) << false;
+}
+
+void TestServisForm::listMenusByKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, listMenu);
+    // Finished and carried-over calls: the quiet check finds nothing to ask.
+    fx.db().exec({"INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('A1', 'AYŞE', '05.03.2008', '3')",
+                  "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM, DEVIR_TARIHI) "
+                  "VALUES ('B2', 'BERK', '05.03.2008', '6', '09.03.2008')",
+                  "INSERT INTO SERVIS (CARI_KODU, ADI, TARIH, DURUM) VALUES ('B2', 'BERK', '05.03.2008', '2')"});
+    auto f = open();
+    f->SetWorkDate(QDate(2008, 3, 5));
+    QCOMPARE(f->RxDBGrid1->model()->rowCount(), 3);
+    f->RxDBGrid1->setFocus();
+    fx.dm()->ServisTB->SetRecNo(2);
+    PressKey(key, Qt::KeyboardModifiers(modifiers));
+    QMenu* menu = listMenu ? f->PopupMenu1 : f->RaporMenu;
+    QTRY_VERIFY(menu->isVisible());
+    // The current call stays current; the menu speaks of it.
+    QCOMPARE(fx.dm()->ServisTB->RecNo(), 2);
+    if (listMenu)
+        QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : 09.03.2008"));
+    menu->close();
 }
 
 void TestServisForm::popupCarriesOverAgain()
