@@ -82,6 +82,8 @@ private slots:
     void badValues_data();
     void badValues();
     void missingFileAndSectionKeepDesign();
+    void withoutSectionCentredOverOwner_data();
+    void withoutSectionCentredOverOwner();
     void unreadableFileReported();
     void unwritableFileReported();
     void otherSectionsKept();
@@ -411,6 +413,45 @@ void TestPlacement::missingFileAndSectionKeepDesign()
         QVERIFY(!w.isMaximized());
     }
     QVERIFY(script.shown().isEmpty());
+}
+
+void TestPlacement::withoutSectionCentredOverOwner_data()
+{
+    QTest::addColumn<QRect>("owner"); // empty: no owner
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("over the owner") << QRect(100, 80, 600, 500) << QSize(300, 200);
+    QTest::newRow("owner near the edge") << QRect(0, 0, 260, 180) << QSize(300, 200);
+    QTest::newRow("no owner") << QRect() << QSize(300, 200);
+}
+
+void TestPlacement::withoutSectionCentredOverOwner()
+{
+    QFETCH(QRect, owner);
+    QFETCH(QSize, size);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    if (owner.isValid()) {
+        main.setGeometry(owner);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+    // A dialog opened over the owner, then another one after it closed: both
+    // come up in the same place.
+    for (int round = 0; round < 2; ++round) {
+        QDialog w(owner.isValid() ? &main : nullptr);
+        w.resize(size);
+        KeepPlacement(&w, kSection);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), size);
+        QVERIFY(area.contains(w.frameGeometry()));
+        QRect expected(QPoint(), size);
+        expected.moveCenter(owner.isValid() ? main.frameGeometry().center() : area.center());
+        expected = placement::FitInto(expected, area).rect;
+        QCOMPARE(w.geometry(), expected);
+        w.hide();
+        QFile::remove(iniPath()); // the next one has no stored placement either
+    }
 }
 
 void TestPlacement::unreadableFileReported()

@@ -166,17 +166,26 @@ void RestorePlacement(QWidget* w, const QString& section)
         fitted = placement::Fit(QRect(stored.normal.topLeft(), atLeastLaidOut(stored.normal.size())));
         w->setGeometry(fitted.rect);
     } else {
-        // The designed placement: the system places the window (a dialog
-        // over its owner, after this); only a window larger than its screen
-        // is placed here, maximised on it.
-        QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-        const QSize size = atLeastLaidOut(w->size());
+        // The designed size, centred over the owner's window (the screen when
+        // there is none) and whole on the screen, unless the window was given
+        // a position of its own; a window larger than its screen opens
+        // maximised there. Placed here rather than left to the system, which
+        // put a dialog opened just after another one closed at the screen's
+        // corner now and then.
+        const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (owner && !owner->isVisible())
+            owner = nullptr;
+        QScreen* screen = owner && owner->screen() ? owner->screen() : w->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            if (size.width() > area.width() || size.height() > area.height()) {
-                fitted = placement::FitInto(QRect(area.topLeft(), size), area);
+            QRect rect(w->geometry().topLeft(), atLeastLaidOut(w->size()));
+            if (!w->testAttribute(Qt::WA_Moved))
+                rect.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+            fitted = placement::FitInto(rect, area);
+            if (fitted.rect != w->geometry())
                 w->setGeometry(fitted.rect);
-            }
         }
     }
     if (maximised || fitted.maximised)

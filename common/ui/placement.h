@@ -17,9 +17,10 @@
 // stored rectangle not lying whole within a screen's available area is
 // centred on the screen that holds the most of it (the primary one when none
 // does), and one larger than that area opens maximised there, its normal
-// rectangle shrunk to the area. A window without a stored rectangle is placed
-// by the system (a dialog centred over its owner) unless it is larger than its
-// screen, when it opens maximised there. ShowCmd 3 (or 2
+// rectangle shrunk to the area. A window without a stored rectangle keeps its
+// designed size, centred over its owner's window (or the screen) unless the
+// program gave it a position, and whole on the screen; one larger than its
+// screen opens maximised there. ShowCmd 3 (or 2
 // with Flags 2) restores maximised; 2 alone restores as normal, so a modal
 // window never comes back minimised. PixelsPerInch is read but not applied
 // (Qt scales by the device-pixel ratio itself).
