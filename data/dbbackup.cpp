@@ -190,7 +190,17 @@ void Backup(const QString& database, const QString& backupFile, bool throughServ
             if (after.exists && !(after == before))
                 RemoveFile(backupFile);
         }
-        throw;
+        try {
+            throw;
+        } catch (const fb::Error& e) {
+            // The file the user chose is named by the program: the name in
+            // the engine's own text is not always the whole one.
+            if (!e.message().contains(QLatin1String("cannot open backup file")))
+                throw;
+            throw fb::Error(QStringLiteral("%1 yedek dosyası oluşturulamadı: klasörü yok ya da yazılamıyor.\n%2")
+                                .arg(backupFile, e.message()),
+                            e.sqlCode(), e.gdsCode());
+        }
     }
 }
 

@@ -338,7 +338,9 @@ void TestYedekForm::unwritableBackupFileIsReported()
     QVERIFY(!fx.boxes().shown().isEmpty());
     const Msg::Shown box = fx.boxes().shown().constLast();
     fx.expectBox(box.text, ApplicationTitle(), QMessageBox::Critical);
-    QVERIFY2(box.text.contains(target), qPrintable(box.text));
+    // The program names the file itself, the engine's words beneath.
+    QVERIFY2(box.text.startsWith(target + " yedek dosyası oluşturulamadı: klasörü yok ya da yazılamıyor.\n"),
+             qPrintable(box.text));
     QVERIFY(box.text.endsWith('.'));
     QVERIFY(!f.YedekBTN->isEnabled());
     QVERIFY(f.DurumL->text() != QString("YEDEKLEME İŞLEMİ SONA ERDİ."));
