@@ -1,10 +1,15 @@
 // The statistics windows on a large database (ten years of calls): the
 // personnel summary, the customer summary and the problem report, each timed
-// from the click until its grid is painted, beside the same counts made the
-// way the reports were first written (one statement per staff member, customer
-// or problem and state) run bare in the same run, the two alternated. The
-// customer summary's one-by-one way is timed on the first 1,000 customers and
-// extrapolated to all of them.
+// from the click until its grid is painted, beside
+//   - bare: the same statements the summary runs (the list of staff,
+//     customers or problems, and the pass over the calls), every row fetched
+//     and nothing kept, and
+//   - one by one: the same counts made the way the reports were first written
+//     (one statement per staff member, customer or problem and state), run
+//     bare;
+// all three in the same run, taking turns (the slow one-by-one way every
+// other turn). The customer summary's one-by-one way is timed on the first
+// 1,000 customers and extrapolated to all of them.
 //
 //   bench_stats [CUSTOMERS CALLS [STAFF PROBLEMS]]
 //       default 100000 300000 30 50: the synthetic shop's staff and problem
@@ -16,6 +21,7 @@
 #include "data/dataset.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/fbscan.h"
 #include "reports/encoksorunform.h"
 #include "reports/musrapform.h"
 #include "reports/perrapform.h"
@@ -35,10 +41,12 @@ namespace {
 
 QTextStream out(stdout);
 
-// Counts the statements that open a dataset of the data module.
+// Counts the statements that open a dataset of the data module, and the
+// passes over rows.
 struct OpenCounter
 {
     qint64 opens = 0;
+    qint64 statements() const { return opens + fb::RowScan::Started(); }
     explicit OpenCounter(TDM& dm)
     {
         for (TDataSet* ds :
@@ -160,6 +168,16 @@ void Widen(const QString& path, int staff, int problems)
     con.attach(p);
 }
 
+// "what   one by one 12345.6 ms   (123 times the summary)"
+void PrintOneByOne(const QString& what, double ms, double oursMs)
+{
+    out << QString("%1  one by one %2 ms   (%3 times the summary's time)")
+               .arg(what, -46)
+               .arg(ms, 10, 'f', 1)
+               .arg(oursMs > 0 ? ms / oursMs : 0.0, 0, 'f', 1)
+        << Qt::endl;
+}
+
 void PrintStatements(const QString& what, qint64 ours, double theirs)
 {
     out << QString("%1  statements %2   one by one %3   %4 times fewer   (goal: >= 50)")
@@ -209,54 +227,70 @@ int main(int argc, char** argv)
         form.resize(1024, 700);
         form.show();
         QApplication::processEvents();
-        std::vector<double> ours, bare;
-        qint64 oursStatements = 0, bareStatements = 0;
+        std::vector<double> ours, bare, oneByOne;
+        qint64 oursStatements = 0, oneByOneStatements = 0;
+        const QString staffSql =
+            "SELECT OTOMATIK, ELEMAN FROM PERSONEL ORDER BY " + dm.TeknikDB->OrderByForIndex("PERSONEL_IDX1");
         for (int i = 0; i < runs; ++i) {
-            literal::Counter c(tr);
-            bare.push_back(TimeMs([&] { literal::Personnel(c); }));
-            bareStatements = c.statements();
-            const qint64 before = opened.opens;
+            bare.push_back(TimeMs([&] {
+                BareRead(tr, staffSql);
+                BareRead(tr, statrules::CallScanSql("SERVIS_ELAMANI"));
+            }));
+            const qint64 before = opened.statements();
             ours.push_back(TimeShown(
                 [&] {
                     form.ShowMenuPage();
                     form.OzetLinkClick();
                 },
                 form.GridView1));
-            oursStatements = opened.opens - before;
+            oursStatements = opened.statements() - before;
+            if (i % 2 == 0) {
+                literal::Counter c(tr);
+                oneByOne.push_back(TimeMs([&] { literal::Personnel(c); }));
+                oneByOneStatements = c.statements();
+            }
         }
         PrintFigure(QString("personnel summary (%1 staff)").arg(form.GridView1->Arranger().FilteredCount()),
                     Median(ours), Median(bare), "goal: < 1000 ms");
         PrintCpu("personnel summary");
-        PrintStatements("personnel summary", oursStatements, bareStatements);
+        PrintOneByOne("personnel summary", Median(oneByOne), Median(ours));
+        PrintStatements("personnel summary", oursStatements, oneByOneStatements);
     }
     {
         TMusRapForm form;
         form.resize(1024, 700);
         form.show();
         QApplication::processEvents();
-        std::vector<double> ours, bare;
+        std::vector<double> ours, bare, oneByOne;
         qint64 oursStatements = 0;
-        double bareStatements = 0;
+        double oneByOneStatements = 0;
         for (int i = 0; i < runs; ++i) {
-            literal::Counter c(tr);
-            const double ms = TimeMs([&] { literal::Customers(c, sample); });
-            // The sample's five counts each, extrapolated to every customer;
-            // the three statements before them are counted once.
-            bare.push_back(ms * customers / sample);
-            bareStatements = 3 + double(c.statements() - 3) * customers / sample;
-            const qint64 before = opened.opens;
+            bare.push_back(TimeMs([&] {
+                BareRead(tr, statrules::CustomerListSql());
+                BareRead(tr, statrules::CallScanSql("CARI_KODU"));
+            }));
+            const qint64 before = opened.statements();
             ours.push_back(TimeShown(
                 [&] {
                     form.ShowMenuPage();
                     form.OzetLinkClick();
                 },
                 form.GridView1));
-            oursStatements = opened.opens - before;
+            oursStatements = opened.statements() - before;
+            if (i % 2 == 0) {
+                literal::Counter c(tr);
+                const double ms = TimeMs([&] { literal::Customers(c, sample); });
+                // The sample's five counts each, extrapolated to every
+                // customer; the three statements before them are counted once.
+                oneByOne.push_back(ms * customers / sample);
+                oneByOneStatements = 3 + double(c.statements() - 3) * customers / sample;
+            }
         }
         PrintFigure(QString("customer summary (%1 customers)").arg(form.GridView1->Arranger().FilteredCount()),
-                    Median(ours), Median(bare), QString("goal: < 1000 ms; bare from %1 customers").arg(sample));
+                    Median(ours), Median(bare), "goal: < 1000 ms");
         PrintCpu("customer summary");
-        PrintStatements("customer summary", oursStatements, bareStatements);
+        PrintOneByOne(QString("customer summary (from %1 customers)").arg(sample), Median(oneByOne), Median(ours));
+        PrintStatements("customer summary", oursStatements, oneByOneStatements);
         // Sorting the hundred thousand rows by name and turning them over.
         std::vector<double> sortName, sortBack;
         for (int i = 0; i < runs; ++i) {
@@ -273,20 +307,29 @@ int main(int argc, char** argv)
         form.resize(1024, 700);
         form.show();
         QApplication::processEvents();
-        std::vector<double> ours, bare;
-        qint64 oursStatements = 0, bareStatements = 0;
+        std::vector<double> ours, bare, oneByOne;
+        qint64 oursStatements = 0, oneByOneStatements = 0;
+        const QString problemSql =
+            "SELECT OTOMATIK, SORUN FROM SORUN ORDER BY " + dm.TeknikDB->OrderByForIndex("SORUN_IDX1");
         for (int i = 0; i < runs; ++i) {
-            literal::Counter c(tr);
-            bare.push_back(TimeMs([&] { literal::Problems(c); }));
-            bareStatements = c.statements();
-            const qint64 before = opened.opens;
+            bare.push_back(TimeMs([&] {
+                BareRead(tr, problemSql);
+                BareRead(tr, statrules::CallScanSql("SORUN"));
+            }));
+            const qint64 before = opened.statements();
             ours.push_back(TimeShown([&] { form.HesaplaBtnClick(); }, form.GridView1));
-            oursStatements = opened.opens - before;
+            oursStatements = opened.statements() - before;
+            if (i % 2 == 0) {
+                literal::Counter c(tr);
+                oneByOne.push_back(TimeMs([&] { literal::Problems(c); }));
+                oneByOneStatements = c.statements();
+            }
         }
         PrintFigure(QString("problem report (%1 problems)").arg(form.GridView1->Arranger().FilteredCount()),
                     Median(ours), Median(bare), "goal: < 1000 ms");
         PrintCpu("problem report");
-        PrintStatements("problem report", oursStatements, bareStatements);
+        PrintOneByOne("problem report", Median(oneByOne), Median(ours));
+        PrintStatements("problem report", oursStatements, oneByOneStatements);
         out << "load average after measuring: " << LoadAverage() << Qt::endl;
     }
     return 0;

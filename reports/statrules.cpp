@@ -2,53 +2,111 @@
 
 #include "data/dataset.h"
 #include "data/dm.h"
+#include "data/fb.h"
+#include "data/fbscan.h"
 
 #include <QHash>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <unordered_map>
 
 namespace statrules {
 
 namespace {
 
-// The calls of one key: the counted states, and those in any other state that
-// is not "6" (an unknown code), which count only in totals.
-struct KeyCounts
+void add(TextCounts& into, const TextCounts& from)
 {
-    StateCounts counts;
-    qint64 other = 0;
-    qint64 all() const { return counts.total() + other; }
-};
-
-void addGroup(KeyCounts& k, const GroupCount& g)
-{
-    if (const auto s = CountedState(g.durum))
-        k.counts.at(*s) += g.count;
-    else
-        k.other += g.count;
+    into.counts += from.counts;
+    into.other += from.other;
 }
 
-// The groups by the database's equality of their key (blanks at the end
-// ignored); groups with a NULL key are left out.
-QHash<QString, KeyCounts> byCompareKey(const QVector<GroupCount>& groups)
+// The texts by the database's equality (blanks at the end ignored); NULL
+// left out.
+QHash<QString, TextCounts> byCompareKey(const QVector<TextCounts>& calls)
 {
-    QHash<QString, KeyCounts> map;
-    map.reserve(groups.size());
-    for (const GroupCount& g : groups) {
-        if (!g.keyNull)
-            addGroup(map[CompareKey(g.key)], g);
-    }
+    QHash<QString, TextCounts> map;
+    map.reserve(calls.size());
+    for (const TextCounts& c : calls)
+        if (!c.isNull)
+            add(map[CompareKey(c.text)], c);
     return map;
 }
 
-qint64 sumOf(const QVector<GroupCount>& groups)
+qint64 allOf(const QVector<TextCounts>& calls)
 {
     qint64 n = 0;
-    for (const GroupCount& g : groups)
-        n += g.count;
+    for (const TextCounts& c : calls)
+        n += c.all();
     return n;
+}
+
+// Bytes without the blanks at their end.
+QByteArrayView withoutEndBlanks(QByteArrayView bytes)
+{
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == ' ')
+        --n;
+    return bytes.first(n);
+}
+
+// The counted state of a stored DURUM, 1..5; 0 for any other text.
+int stateOf(QByteArrayView durum)
+{
+    const QByteArrayView d = withoutEndBlanks(durum);
+    return d.size() == 1 && d[0] >= '1' && d[0] <= '5' ? d[0] - '0' : 0;
+}
+
+void tally(TextCounts& c, int state)
+{
+    if (state)
+        ++c.counts.at(state);
+    else
+        ++c.other;
+}
+
+std::string_view viewOf(QByteArrayView bytes)
+{
+    return std::string_view(bytes.data(), static_cast<size_t>(bytes.size()));
+}
+
+// Hashes byte texts, and looks a view up without making a string of it.
+struct BytesHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// One pass over the calls not carried over (CallScanSql(column)): count gets
+// each call's column (isNull, bytes) and counted state (0 for another).
+// progress follows the calls' numbers: how far through the numbers handed
+// out the pass has come.
+template <typename Count>
+void passOverCalls(const QString& column, const Progress& progress, Count&& count)
+{
+    fb::Transaction& tr = DM->TeknikTS->tr();
+    qint64 last = 0;
+    if (progress) {
+        fb::RowScan gen(tr, QStringLiteral("SELECT GEN_ID(GEN_SERVIS_OTOMATIK, 0) FROM RDB$DATABASE"));
+        if (gen.next())
+            last = gen.integer(0);
+        while (gen.next()) {
+        }
+    }
+    fb::RowScan scan(tr, CallScanSql(column));
+    double done = 0;
+    qint64 read = 0;
+    while (scan.next()) {
+        count(scan.isNull(0), scan.bytes(0), stateOf(scan.bytes(1)));
+        if (progress && (++read & 2047) == 0 && last > 0) {
+            done = std::max(done, std::clamp(double(scan.integer(2)) / double(last), 0.0, 1.0));
+            progress(done);
+        }
+    }
+    if (progress)
+        progress(1.0);
 }
 
 // LIKE for a pattern with wildcards: % any run, _ one character.
@@ -201,27 +259,20 @@ QString CompareKey(const QString& text)
 
 // -------------------------------------------------------------- personnel
 
-QString PersonnelGroupSql()
-{
-    return QStringLiteral("SELECT SERVIS_ELAMANI, CHAR_LENGTH(SERVIS_ELAMANI), DURUM, COUNT(*) FROM SERVIS WHERE ") +
-           kNotCarried + QStringLiteral(" GROUP BY SERVIS_ELAMANI, CHAR_LENGTH(SERVIS_ELAMANI), DURUM");
-}
-
-PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<GroupCount>& groups,
+PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<TextCounts>& calls,
                                     const Progress& progress)
 {
     PersonnelSummary sum;
-    sum.all = sumOf(groups);
-    // The distinct staff texts exactly as stored (the groups keep texts that
-    // differ in their end blanks apart), each with its counts.
-    QHash<QString, KeyCounts> exact;
-    for (const GroupCount& g : groups)
-        if (!g.keyNull)
-            addGroup(exact[g.key], g);
+    sum.all = allOf(calls);
+    // The distinct staff texts exactly as stored, each with its counts.
+    QHash<QString, StateCounts> exact;
+    for (const TextCounts& c : calls)
+        if (!c.isNull)
+            exact[c.text] += c.counts;
     QVector<std::pair<QString, StateCounts>> texts;
     texts.reserve(exact.size());
     for (auto it = exact.cbegin(); it != exact.cend(); ++it)
-        texts.push_back({it.key(), it.value().counts});
+        texts.push_back({it.key(), it.value()});
 
     const double step = RatingStep(sum.all);
     sum.rows.reserve(staff.size());
@@ -248,48 +299,26 @@ PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<Grou
 
 // --------------------------------------------------------------- customers
 
-QString CustomerGroupSql(const QString& within)
+QString CustomerListSql()
 {
-    return QStringLiteral("SELECT CARI_KODU, DURUM, COUNT(*) FROM SERVIS WHERE ") +
-           (within.isEmpty() ? QString() : within + QStringLiteral(" AND ")) + kNotCarried +
-           QStringLiteral(" GROUP BY CARI_KODU, DURUM");
+    return QStringLiteral("SELECT CARI_KODU, ADI, SOYADI FROM CARI ORDER BY ") +
+           DM->TeknikDB->OrderByForIndex(QStringLiteral("CARI_IDX1"));
 }
 
-QStringList OtomatikRanges(qint64 last, int parts)
-{
-    if (parts <= 1 || last < parts)
-        return {QString()};
-    QStringList ranges;
-    qint64 from = 0;
-    for (int i = 1; i <= parts; ++i) {
-        const qint64 to = last * i / parts;
-        if (i == 1)
-            ranges << QStringLiteral("OTOMATIK<=%1").arg(to);
-        else if (i == parts)
-            ranges << QStringLiteral("OTOMATIK>%1").arg(from);
-        else
-            ranges << QStringLiteral("OTOMATIK>%1 AND OTOMATIK<=%2").arg(from).arg(to);
-        from = to;
-    }
-    return ranges;
-}
-
-CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<GroupCount>& groups,
-                                   const Progress& progress)
+CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<StateCounts>& callsOf,
+                                   qint64 all, const Progress& progress)
 {
     CustomerSummary sum;
-    sum.all = sumOf(groups);
-    const QHash<QString, KeyCounts> byCode = byCompareKey(groups);
+    sum.all = all;
     const double step = RatingStep(sum.all);
     sum.rows.reserve(customers.size());
     int done = 0;
     const double rowsTotal = std::max<qsizetype>(1, customers.size());
-    for (const CustomerKey& c : customers) {
+    for (qsizetype i = 0; i < customers.size(); ++i) {
         CustomerRow row;
-        row.name = c.name;
-        const auto it = byCode.constFind(CompareKey(c.code));
-        if (it != byCode.cend())
-            row.counts = it->counts;
+        row.name = customers[i].name;
+        if (i < callsOf.size())
+            row.counts = callsOf[i];
         row.rating = StarRating(row.counts.total(), step);
         sum.rows.push_back(row);
         if (progress)
@@ -300,17 +329,11 @@ CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const 
 
 // ---------------------------------------------------------------- problems
 
-QString ProblemGroupSql()
-{
-    return QStringLiteral("SELECT SORUN, DURUM, COUNT(*) FROM SERVIS WHERE ") + kNotCarried +
-           QStringLiteral(" GROUP BY SORUN, DURUM");
-}
-
-ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<GroupCount>& groups,
+ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<TextCounts>& calls,
                                  const Progress& progress)
 {
     ProblemSummary sum;
-    const QHash<QString, KeyCounts> byProblem = byCompareKey(groups);
+    const QHash<QString, TextCounts> byProblem = byCompareKey(calls);
     sum.rows.reserve(problems.size());
     int done = 0;
     const double rowsTotal = std::max<qsizetype>(1, problems.size());
@@ -331,9 +354,9 @@ ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<Grou
             progress(double(++done) / rowsTotal);
     }
     // Over every call, those without a problem of the table included.
-    KeyCounts overall;
-    for (const GroupCount& g : groups)
-        addGroup(overall, g);
+    TextCounts overall;
+    for (const TextCounts& c : calls)
+        add(overall, c);
     sum.base = overall.all() - overall.counts.at(2);
     sum.completed = overall.counts.at(3);
     sum.overallText = OverallSuccessText(sum.completed, sum.base);
@@ -371,27 +394,45 @@ StateCounts CountStates(const TDataSet* dataSet)
 
 // ----------------------------------------------- on the data module's datasets
 
-QVector<GroupCount> ReadGroups(const QString& sql)
+QString CallScanSql(const QString& column)
 {
-    TIBQuery* q = DM->ServisQR;
-    if (q->Active())
-        q->Close();
-    q->SetSQL(sql);
-    q->Open();
-    QVector<GroupCount> groups;
-    const int n = q->FieldCount();
-    groups.reserve(q->RecordCount());
-    for (int r = 0; r < q->RecordCount(); ++r) {
-        GroupCount g;
-        const QVariant key = q->CellValue(r, 0);
-        g.keyNull = key.isNull();
-        g.key = key.toString();
-        g.durum = q->CellValue(r, n - 2).toString();
-        g.count = q->CellValue(r, n - 1).toLongLong();
-        groups.push_back(g);
-    }
-    q->Close();
-    return groups;
+    return QStringLiteral("SELECT ") + column + QStringLiteral(", DURUM, OTOMATIK FROM SERVIS WHERE ") + kNotCarried;
+}
+
+QVector<TextCounts> CountCalls(const QString& column, const Progress& progress)
+{
+    QVector<TextCounts> texts;
+    std::unordered_map<std::string, qsizetype, BytesHash, std::equal_to<>> tallies;
+    qsizetype nullSlot = -1;
+    // Calls of one text often come one after another.
+    qsizetype lastSlot = -1;
+    std::string lastText;
+    passOverCalls(column, progress, [&](bool isNull, QByteArrayView bytes, int state) {
+        qsizetype slot;
+        if (isNull) {
+            if (nullSlot < 0) {
+                nullSlot = texts.size();
+                texts.push_back(TextCounts{QString(), true, {}, 0});
+            }
+            slot = nullSlot;
+        } else {
+            const std::string_view text = viewOf(bytes);
+            if (lastSlot >= 0 && text == lastText) {
+                slot = lastSlot;
+            } else {
+                auto it = tallies.find(text);
+                if (it == tallies.end()) {
+                    it = tallies.emplace(std::string(text), texts.size()).first;
+                    texts.push_back(TextCounts{fb::DecodeText(bytes), false, {}, 0});
+                }
+                slot = it->second;
+                lastSlot = slot;
+                lastText.assign(text);
+            }
+        }
+        tally(texts[slot], state);
+    });
+    return texts;
 }
 
 namespace {
@@ -416,57 +457,86 @@ QStringList columnOf(TIBTable* t, const QString& field)
 
 } // namespace
 
+namespace {
+
+// The progress of the pass over the calls, then of the rows.
+Progress callsPart(const Progress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](double done) { progress(0.9 * done); };
+}
+
+Progress rowsPart(const Progress& progress)
+{
+    if (!progress)
+        return {};
+    return [progress](double done) { progress(0.9 + 0.1 * done); };
+}
+
+} // namespace
+
 PersonnelSummary RunPersonnelSummary(const std::function<void(int)>& started, const Progress& progress)
 {
     TIBTable* t = DM->ElamanTB;
     reopen(t);
     const QStringList staff = columnOf(t, QStringLiteral("ELEMAN"));
+    t->Close();
     if (started)
         started(staff.size());
-    const PersonnelSummary sum = SummarizePersonnel(staff, ReadGroups(PersonnelGroupSql()), progress);
-    t->Close();
-    return sum;
+    const QVector<TextCounts> calls = CountCalls(QStringLiteral("SERVIS_ELAMANI"), callsPart(progress));
+    return SummarizePersonnel(staff, calls, rowsPart(progress));
 }
 
 CustomerSummary RunCustomerSummary(const std::function<void(int)>& started, const Progress& progress)
 {
-    // The customers in the order of the customer table, only the columns the
-    // report shows.
     if (DM->CariTb->Active())
         DM->CariTb->Close();
-    TIBQuery* t = DM->CariQR;
-    if (t->Active())
-        t->Close();
-    t->SetSQL(QStringLiteral("SELECT CARI_KODU, ADI, SOYADI FROM CARI ORDER BY ") +
-              DM->TeknikDB->OrderByForIndex(QStringLiteral("CARI_IDX1")));
-    t->Open();
+    // The customers in the order of the customer table, only the columns the
+    // report shows, and each code's bytes as the calls hold it.
     QVector<CustomerKey> customers;
-    customers.reserve(t->RecordCount());
-    for (int r = 0; r < t->RecordCount(); ++r)
-        customers.push_back({t->CellValue(r, 0).toString(),
-                             t->CellValue(r, 1).toString() + QLatin1Char(' ') + t->CellValue(r, 2).toString()});
-    t->Close();
+    std::vector<std::optional<std::string>> codes;
+    {
+        fb::RowScan scan(DM->TeknikTS->tr(), CustomerListSql());
+        QByteArray name;
+        while (scan.next()) {
+            name.clear();
+            name.append(scan.bytes(1));
+            name.append(' ');
+            name.append(scan.bytes(2));
+            customers.push_back({fb::DecodeText(scan.bytes(0)), fb::DecodeText(name)});
+            // A customer without a code has no calls: NULL equals nothing.
+            if (scan.isNull(0))
+                codes.push_back(std::nullopt);
+            else
+                codes.push_back(std::string(viewOf(withoutEndBlanks(scan.bytes(0)))));
+        }
+    }
     if (started)
         started(customers.size());
-    // The calls counted part by part (nine tenths of the work), then the rows.
-    TIBQuery* q = DM->ServisQR;
-    if (q->Active())
-        q->Close();
-    q->SetSQL(QStringLiteral("SELECT GEN_ID(GEN_SERVIS_OTOMATIK, 0) FROM RDB$DATABASE"));
-    q->Open();
-    const qint64 last = q->CellValue(0, 0).toLongLong();
-    q->Close();
-    const QStringList ranges = OtomatikRanges(last, kCustomerCountParts);
-    QVector<GroupCount> groups;
-    for (int i = 0; i < ranges.size(); ++i) {
-        groups += ReadGroups(CustomerGroupSql(ranges[i]));
-        if (progress)
-            progress(0.9 * (i + 1) / ranges.size());
-    }
-    return SummarizeCustomers(customers, groups, [&progress](double done) {
-        if (progress)
-            progress(0.9 + 0.1 * done);
+    // Each distinct code (as the database compares: blanks at the end aside)
+    // counted once, whatever the number of customers that share it.
+    std::unordered_map<std::string_view, qsizetype, BytesHash, std::equal_to<>> slotOf;
+    slotOf.reserve(codes.size());
+    std::vector<qsizetype> customerSlot(codes.size(), -1);
+    for (size_t i = 0; i < codes.size(); ++i)
+        if (codes[i])
+            customerSlot[i] = slotOf.emplace(*codes[i], static_cast<qsizetype>(slotOf.size())).first->second;
+    std::vector<StateCounts> tallies(slotOf.size());
+    qint64 all = 0;
+    passOverCalls(QStringLiteral("CARI_KODU"), callsPart(progress), [&](bool isNull, QByteArrayView bytes, int state) {
+        ++all;
+        if (isNull || !state)
+            return;
+        const auto it = slotOf.find(viewOf(withoutEndBlanks(bytes)));
+        if (it != slotOf.end())
+            ++tallies[static_cast<size_t>(it->second)].at(state);
     });
+    QVector<StateCounts> callsOf(customers.size());
+    for (size_t i = 0; i < customerSlot.size(); ++i)
+        if (customerSlot[i] >= 0)
+            callsOf[static_cast<qsizetype>(i)] = tallies[static_cast<size_t>(customerSlot[i])];
+    return SummarizeCustomers(customers, callsOf, all, rowsPart(progress));
 }
 
 ProblemSummary RunProblemSummary(const std::function<void(int)>& started, const Progress& progress)
@@ -477,7 +547,8 @@ ProblemSummary RunProblemSummary(const std::function<void(int)>& started, const 
     t->Close();
     if (started)
         started(problems.size());
-    return SummarizeProblems(problems, ReadGroups(ProblemGroupSql()), progress);
+    const QVector<TextCounts> calls = CountCalls(QStringLiteral("SORUN"), callsPart(progress));
+    return SummarizeProblems(problems, calls, rowsPart(progress));
 }
 
 } // namespace statrules

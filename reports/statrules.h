@@ -4,10 +4,12 @@
 // "6", never counts), with the shares, success rates and star ratings the
 // windows show.
 //
-// The counts come from one grouped statement each: the calls grouped by the
-// column that ties them to a row (the staff names sent, the customer code, the
-// problem) and by state. The rows are then credited here, by the same tests
-// the database would make for each row on its own:
+// The counts come from one pass over the calls each: the calls not carried
+// over read in the order they are stored (no sorting in the database), each
+// counted under the text of the column that ties it to a row (the staff names
+// sent, the customer code, the problem) and its state. The rows are then
+// credited here, by the same tests the database would make for each row on
+// its own:
 //   - a staff member is credited with every call whose SERVIS_ELAMANI is LIKE
 //     '%' + name + '%' (so a name that is part of another name is credited
 //     with that one's calls too, and the wildcards % and _ in a name keep
@@ -49,14 +51,16 @@ struct StateCounts
 // other text.
 std::optional<int> CountedState(const QString& durum);
 
-// One row of a grouped count: the value that ties the calls to a row (keyNull
-// when the column is NULL), their state and how many they are.
-struct GroupCount
+// The calls of one text of the column that ties them to a row (isNull when
+// the column is NULL): how many in each counted state, and how many in any
+// other state (an unknown code), which count only in totals.
+struct TextCounts
 {
-    QString key;
-    QString durum;
-    qint64 count = 0;
-    bool keyNull = false;
+    QString text;
+    bool isNull = false;
+    StateCounts counts;
+    qint64 other = 0;
+    qint64 all() const { return counts.total() + other; }
 };
 
 // ----------------------------------------------------------------- figures
@@ -109,11 +113,9 @@ struct PersonnelSummary
     StateCounts sums; // the footer: the rows' counts added up
 };
 
-// The calls grouped by their staff text (with its length, so that texts that
-// differ only in blanks at the end stay apart) and state.
-QString PersonnelGroupSql();
-// One row per staff name, in the given order.
-PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<GroupCount>& groups,
+// One row per staff name, in the given order, from the calls counted by their
+// staff text exactly as stored.
+PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<TextCounts>& calls,
                                     const Progress& progress = {});
 
 // --------------------------------------------------------------- customers
@@ -137,14 +139,13 @@ struct CustomerSummary
     QVector<CustomerRow> rows;
 };
 
-// within: a further condition (a range of OTOMATIK), empty for every call.
-QString CustomerGroupSql(const QString& within = QString());
-// Conditions on OTOMATIK that split the calls numbered up to last into parts
-// of about equal size; together they take in every call exactly once, also
-// those numbered outside 1..last. A single empty condition for one part.
-QStringList OtomatikRanges(qint64 last, int parts);
-CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<GroupCount>& groups,
-                                   const Progress& progress = {});
+// The customers in the order of the customer table's index CARI_IDX1, only
+// the columns the summary needs (needs the data module).
+QString CustomerListSql();
+// One row per customer, in the given order: callsOf[i] the calls of
+// customers[i]'s code, all the calls of every code.
+CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<StateCounts>& callsOf,
+                                   qint64 all, const Progress& progress = {});
 
 // ---------------------------------------------------------------- problems
 
@@ -165,8 +166,9 @@ struct ProblemSummary
     QString overallText;  // "% 45,67"
 };
 
-QString ProblemGroupSql();
-ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<GroupCount>& groups,
+// One row per problem, in the given order, from the calls counted by their
+// problem text exactly as stored.
+ProblemSummary SummarizeProblems(const QStringList& problems, const QVector<TextCounts>& calls,
                                  const Progress& progress = {});
 
 // ------------------------------------------------------------------ details
@@ -180,24 +182,22 @@ StateCounts CountStates(const TDataSet* dataSet);
 
 // ----------------------------------------------- on the data module's datasets
 
-// Runs a grouped statement on ServisQR (closing it first) and reads its rows:
-// the key column is the first, the state the one before the count, the count
-// the last. ServisQR is closed afterwards.
-QVector<GroupCount> ReadGroups(const QString& sql);
+// The counting pass over the calls not carried over: the column's text, the
+// state and the call's number, in the order the calls are stored.
+QString CallScanSql(const QString& column);
+// Runs the pass on the data module's transaction and counts the calls by the
+// column's exact text (NULL apart) and their state. progress follows the
+// calls' numbers as they are read.
+QVector<TextCounts> CountCalls(const QString& column, const Progress& progress = {});
 
 // The summaries as the windows make them: the staff from ElamanTB (in the
-// order of its index), the customers through CariQR (in the order of the
-// customer table's index, CARI_IDX1), the problems from SorunTB, the calls
-// through ServisQR. The datasets are closed afterwards. started tells the
-// number of rows to come, before they are counted.
-//
-// The customer summary counts the calls in parts (ranges of OTOMATIK), so
-// that its progress moves while the database counts.
+// order of its index), the customers in the order of the customer table's
+// index, the problems from SorunTB, the calls in one pass (CountCalls). The
+// datasets are closed afterwards. started tells the number of rows to come,
+// before they are counted; progress runs to nine tenths while the calls are
+// read, then on to the end while the rows are made.
 PersonnelSummary RunPersonnelSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
 CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
 ProblemSummary RunProblemSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
-
-// The parts the customer summary counts in.
-constexpr int kCustomerCountParts = 8;
 
 } // namespace statrules

@@ -477,7 +477,8 @@ void TestStatForms::problemsAndOverallSuccess()
         QVERIFY(f.GenelLb->text().isEmpty());
         bool noteShown = false;
         TReportGrid* g = f.GridView1;
-        connect(DM->ServisQR, &TDataSet::RowsReset, &f, [&] { noteShown |= f.BekleLb->isVisible(); });
+        // The note stands while the problems are read.
+        connect(DM->SorunTB, &TDataSet::RowsReset, &f, [&] { noteShown |= f.BekleLb->isVisible(); });
         QTest::keyClick(&f, Qt::Key_H, Qt::AltModifier);
         QTRY_VERIFY(noteShown);
         QVERIFY(f.BekleLb->isHidden());

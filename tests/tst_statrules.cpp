@@ -99,8 +99,6 @@ private slots:
     void thousandsAndOverall();
     void likeAsTheDatabase_data();
     void likeAsTheDatabase();
-    void otomatikRanges_data();
-    void otomatikRanges();
 
     void personnelAsOneStatementEach();
     void customersAsOneStatementEach();
@@ -108,6 +106,7 @@ private slots:
     void twoStaffCountForBothAndCarriedOverNowhere();
     void problemSuccessBases();
     void noCallsAtAll();
+    void progressMovesWhileTheCallsAreRead();
     void detailCountsFollowTheList();
 };
 
@@ -239,29 +238,6 @@ void TestStatRules::likeAsTheDatabase()
     QCOMPARE(SqlLike(value, pattern), database);
 }
 
-void TestStatRules::otomatikRanges_data()
-{
-    QTest::addColumn<qint64>("last");
-    QTest::addColumn<int>("parts");
-    QTest::addColumn<QStringList>("ranges");
-    QTest::newRow("four parts") << qint64(100) << 4
-                                << QStringList{"OTOMATIK<=25", "OTOMATIK>25 AND OTOMATIK<=50",
-                                               "OTOMATIK>50 AND OTOMATIK<=75", "OTOMATIK>75"};
-    QTest::newRow("uneven") << qint64(10) << 3
-                            << QStringList{"OTOMATIK<=3", "OTOMATIK>3 AND OTOMATIK<=6", "OTOMATIK>6"};
-    QTest::newRow("one part") << qint64(300000) << 1 << QStringList{""};
-    QTest::newRow("fewer calls than parts") << qint64(3) << 8 << QStringList{""};
-    QTest::newRow("no calls yet") << qint64(0) << 8 << QStringList{""};
-}
-
-void TestStatRules::otomatikRanges()
-{
-    QFETCH(qint64, last);
-    QFETCH(int, parts);
-    QFETCH(QStringList, ranges);
-    QCOMPARE(OtomatikRanges(last, parts), ranges);
-}
-
 // ------------------------------------------------ grouped against one by one
 
 namespace {
@@ -323,11 +299,12 @@ void TestStatRules::customersAsOneStatementEach()
     const CustomerSummary got =
         RunCustomerSummary([&](int rows) { started = rows; }, [&](double done) { steps << done; });
     QCOMPARE(started, 5);
-    // The progress moves while the calls are counted in parts, and ends full.
-    QVERIFY(steps.size() >= kCustomerCountParts);
-    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
-    QCOMPARE(steps.first(), 0.9 / kCustomerCountParts);
-    QCOMPARE(steps.last(), 1.0);
+    // The pass over the calls fills nine tenths, each customer a share of the
+    // rest.
+    const QList<double> expectedSteps = {0.9, 0.92, 0.94, 0.96, 0.98, 1.0};
+    QCOMPARE(steps.size(), expectedSteps.size());
+    for (int i = 0; i < steps.size(); ++i)
+        QVERIFY2(qFuzzyCompare(steps[i], expectedSteps[i]), qPrintable(QString::number(steps[i])));
     QCOMPARE(got.all, expected.all);
     QCOMPARE(got.rows.size(), expected.rows.size());
     for (int i = 0; i < got.rows.size(); ++i) {
@@ -452,6 +429,24 @@ void TestStatRules::noCallsAtAll()
     const ProblemSummary s = RunProblemSummary();
     QCOMPARE(s.rows[0].successText, QString("0"));
     QCOMPARE(s.overallText, QString("% 0"));
+}
+
+void TestStatRules::progressMovesWhileTheCallsAreRead()
+{
+    Shop shop({"INSERT INTO PERSONEL (ELEMAN) VALUES ('ALİ')",
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 10000) DO BEGIN "
+               "INSERT INTO SERVIS (CARI_KODU, DURUM, SERVIS_ELAMANI) VALUES ('C1', '3', 'ALİ'); I = I + 1; END END"});
+    QList<double> steps;
+    const PersonnelSummary sum = RunPersonnelSummary({}, [&](double done) { steps << done; });
+    QCOMPARE(sum.rows[0].counts.at(3), 10000);
+    // Several steps while the calls are read, in order, before the pass ends
+    // at nine tenths; the staff row then fills the gauge.
+    QVERIFY2(steps.size() >= 5, qPrintable(QString::number(steps.size())));
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    QVERIFY(steps[0] > 0.0 && steps[0] < 0.5);
+    QVERIFY(steps[steps.size() - 3] < 0.9);
+    QVERIFY(qFuzzyCompare(steps[steps.size() - 2], 0.9));
+    QCOMPARE(steps.last(), 1.0);
 }
 
 void TestStatRules::detailCountsFollowTheList()
