@@ -10,6 +10,7 @@
 #include "common/ui/dbcontrols.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/searchcopy.h"
 #include "requests/istekaraform.h"
 #include "testdb.h"
 
@@ -148,6 +149,12 @@ int main(int argc, char** argv)
         PrintFigure("contains " + c.what + ", answer on screen", Median(answers), Median(bare), "goal: < 100 ms");
     }
     PrintFigure("contains, slowest key of all the above", slowest, 0, "goal: < 16 ms");
+    if (const fb::SearchCopy* copy = dm.TeknikQR->SearchCopyInUse())
+        out << QString("copy of the searched columns: %1 rows, %2 MB, read whole %3 time(s)")
+                   .arg(copy->rows())
+                   .arg(copy->MemoryBytes() / 1048576.0, 0, 'f', 1)
+                   .arg(copy->WholeReads())
+            << Qt::endl;
     f.reject();
     out << "load average at the end: " << LoadAverage() << Qt::endl;
     DM = nullptr;

@@ -1,8 +1,11 @@
 #include "data/dataset.h"
 
+#include "common/core/win1254.h"
 #include "data/fbreader.h"
+#include "data/searchcopy.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -518,15 +521,21 @@ void TDataSet::OpenInBackground()
     modified_ = false;
     if (releaseTimer_)
         releaseTimer_->stop();
-    if (!reader_) {
-        reader_ = std::make_unique<fb::BackgroundReader>(
-            Database->ConnectionParams(), this,
-            [this](int job, std::vector<Row> rows, bool finished, const QString& error) {
-                BackgroundRows(job, std::move(rows), finished, error);
-            });
+    fb::BackgroundReader::CopySearch search;
+    if (searchCopy_ && shape_.table == searchCopy_->table() && shape_.columns.trimmed() == QLatin1String("*") &&
+        shape_.orderBy.isEmpty()) {
+        // "column LIKE 'text'" over a copied column.
+        static const QRegularExpression like(QStringLiteral("^\\s*(\\w+)\\s+LIKE\\s+'((?:[^']|'')*)'\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = like.match(shape_.where);
+        const int column = m.hasMatch() ? searchCopy_->columnOf(m.captured(1)) : -1;
+        QString pattern = m.captured(2);
+        pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (column >= 0 && win1254::representable(pattern))
+            search = {searchCopy_, column, win1254::encode(pattern), sql + QStringLiteral(" AND OTOMATIK = ?")};
     }
     requested_ = kPage;
-    reader_->Start(++backgroundJob_, sql, kPage);
+    Reader().Start(++backgroundJob_, sql, kPage, std::move(search));
     SetState(DSState::Browse);
     NotifyRows();
     NotifyData(QString());
@@ -567,6 +576,33 @@ void TDataSet::BackgroundRows(int job, std::vector<Row> rows, bool finished, con
             AfterScroll(this);
     }
     emit Fetched(finished);
+}
+
+fb::BackgroundReader& TDataSet::Reader()
+{
+    if (!reader_) {
+        reader_ = std::make_unique<fb::BackgroundReader>(
+            Database->ConnectionParams(), this,
+            [this](int job, std::vector<Row> rows, bool finished, const QString& error) {
+                BackgroundRows(job, std::move(rows), finished, error);
+            });
+    }
+    return *reader_;
+}
+
+void TDataSet::SetSearchCopy(std::shared_ptr<fb::SearchCopy> copy)
+{
+    searchCopy_ = std::move(copy);
+    if (reader_)
+        reader_->Prepare(nullptr);
+    if (!searchCopy_)
+        return;
+    // Read a moment later, when the window that asked for it has opened and
+    // shown its rows; a search before then reads it itself.
+    QTimer::singleShot(500, this, [this, wanted = std::weak_ptr<fb::SearchCopy>(searchCopy_)] {
+        if (searchCopy_ && searchCopy_ == wanted.lock() && Database && Database->Connected())
+            Reader().Prepare(searchCopy_);
+    });
 }
 
 void TDataSet::ReleaseBackground()

@@ -27,7 +27,8 @@
 class QTimer;
 namespace fb {
 class BackgroundReader;
-}
+class SearchCopy;
+} // namespace fb
 
 class TDataSet;
 class TIBTransaction;
@@ -272,6 +273,14 @@ public:
     // Lets the connection of the background readings go now (it goes by
     // itself a few seconds after the dataset closes).
     void ReleaseBackground();
+    // A copy of the searched columns of the dataset's table (a search
+    // window's, for as long as it is open): a background reading of
+    // "SELECT * FROM table WHERE column LIKE '...'" over one of them finds
+    // its rows in the copy instead of in a pass over the table, the rows
+    // themselves read as the statement gives them. The copy is read in the
+    // background half a second on (or by the first search); null lets it go.
+    void SetSearchCopy(std::shared_ptr<fb::SearchCopy> copy);
+    const fb::SearchCopy* SearchCopyInUse() const { return searchCopy_.get(); }
 
     // Brings in what changed in the table since the rows were read: changed
     // rows are put in their place in the order (or taken out when they no
@@ -431,6 +440,7 @@ private:
     bool LocateByQuery(const QVariantList& values, const std::vector<int>& cols);
     void PlaceRow(bool inserting, const Row& row);
     void BackgroundRows(int job, std::vector<Row> rows, bool finished, const QString& error);
+    fb::BackgroundReader& Reader();
     // Changes (datasetrows.cpp).
     qint64 WatchFrom();
     void StartWatching(qint64 settledBefore);
@@ -464,6 +474,7 @@ private:
     int backgroundJob_ = 0;
     int requested_ = 0;
     std::unique_ptr<fb::BackgroundReader> reader_;
+    std::shared_ptr<fb::SearchCopy> searchCopy_;
     QTimer* releaseTimer_ = nullptr;
 
     DSState state_ = DSState::Inactive;

@@ -1,6 +1,7 @@
 #include "data/fbreader.h"
 
 #include "data/fbapi.h"
+#include "data/searchcopy.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -29,10 +30,16 @@ BackgroundReader::~BackgroundReader()
 
 void BackgroundReader::Start(int job, const QString& sql, int first)
 {
+    Start(job, sql, first, CopySearch());
+}
+
+void BackgroundReader::Start(int job, const QString& sql, int first, CopySearch search)
+{
     {
         std::lock_guard<std::mutex> lock(mutex_);
         pending_ = job;
         pendingSql_ = sql;
+        pendingSearch_ = std::move(search);
         allowance_ = first;
         // A statement still at work inside the engine stops at once.
         if (running_ && executing_ && connection_.attached())
@@ -65,6 +72,15 @@ void BackgroundReader::Stop()
     wake_.notify_all();
 }
 
+void BackgroundReader::Prepare(std::shared_ptr<SearchCopy> copy)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        prepare_ = std::move(copy);
+    }
+    wake_.notify_all();
+}
+
 void BackgroundReader::Warm()
 {
     {
@@ -85,16 +101,23 @@ void BackgroundReader::Run()
     for (;;) {
         int job = 0;
         QString sql;
+        CopySearch search;
+        std::shared_ptr<SearchCopy> prepare;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_ || (warm_ && !connection_.attached()); });
+            wake_.wait(lock, [this] { return quit_ || pending_ || prepare_ || (warm_ && !connection_.attached()); });
             if (quit_)
                 break;
             if (pending_) {
                 job = pending_;
                 sql = pendingSql_;
+                search = std::move(pendingSearch_);
+                pendingSearch_ = {};
                 pending_ = 0;
                 running_ = job;
+            } else {
+                prepare = std::move(prepare_);
+                prepare_.reset();
             }
         }
         try {
@@ -108,8 +131,17 @@ void BackgroundReader::Run()
             warm_ = false;
             continue;
         }
-        if (job)
+        if (job && search.copy)
+            ExecuteOnCopy(job, sql, search);
+        else if (job)
             Execute(job, sql);
+        else if (prepare && !prepare->usable()) {
+            try {
+                prepare->Bring(connection_);
+            } catch (const Error&) {
+                // Searched through the statement instead.
+            }
+        }
     }
     try {
         connection_.detach();
@@ -206,6 +238,97 @@ void BackgroundReader::Execute(int job, const QString& sql)
             hand(true, e.message());
             return;
         }
+    }
+}
+
+bool BackgroundReader::AwaitAllowance(int job, int fetched, const std::function<void()>& handOver)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (fetched >= allowance_ && running_ == job && !quit_) {
+        lock.unlock();
+        handOver();
+        lock.lock();
+        wake_.wait(lock, [&] { return quit_ || running_ != job || fetched < allowance_; });
+    }
+    return running_ == job && !quit_;
+}
+
+// The rows of a contains search named by the copy, each read as the
+// statement gives it; the copy walked a stretch at a time so that a newer
+// search never waits for this one.
+void BackgroundReader::ExecuteOnCopy(int job, const QString& sql, const CopySearch& search)
+{
+    constexpr int kBatch = 40;
+    constexpr qint64 kWaitNs = 20'000'000;
+    try {
+        search.copy->Bring(connection_);
+    } catch (const Error&) {
+    }
+    if (!search.copy->usable()) {
+        Execute(job, sql);
+        return;
+    }
+    std::vector<Row> batch;
+    auto hand = [&](bool last, const QString& error) {
+        if (!context_ || !Wanted(job))
+            return;
+        QMetaObject::invokeMethod(
+            context_, [d = deliver_, job, rows = std::move(batch), last, error] { d(job, rows, last, error); },
+            Qt::QueuedConnection);
+        batch.clear();
+    };
+    try {
+        Transaction tr(connection_, Transaction::Mode::ReadOnly);
+        Statement st(tr);
+        st.prepare(search.rowSql);
+        const int columns = static_cast<int>(st.columns().size());
+        QElapsedTimer clock;
+        clock.start();
+        size_t from = 0;
+        int fetched = 0;
+        bool finished = false;
+        const auto unwanted = [&] { return !Wanted(job); };
+        for (;;) {
+            if (!AwaitAllowance(job, fetched, [&] { hand(false, QString()); }))
+                break;
+            int room = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                room = allowance_ - fetched;
+            }
+            const std::vector<qint32> ids =
+                search.copy->Matching(search.column, search.pattern, &from, static_cast<size_t>(room), unwanted);
+            for (qint32 id : ids) {
+                st.setParams({QVariant(id)});
+                st.execute();
+                if (st.fetch()) {
+                    Row row(columns);
+                    for (int i = 0; i < columns; ++i)
+                        row[i] = st.value(i, /*loadBlobs=*/false);
+                    batch.push_back(std::move(row));
+                    ++fetched;
+                }
+                st.closeCursor();
+            }
+            if (from >= search.copy->size()) {
+                finished = true;
+                break;
+            }
+            if (!Wanted(job))
+                break;
+            if (static_cast<int>(batch.size()) >= kBatch || clock.nsecsElapsed() > kWaitNs) {
+                hand(false, QString());
+                clock.restart();
+            }
+        }
+        tr.commit();
+        if (finished)
+            hand(true, QString());
+    } catch (const Error& e) {
+        if (!Wanted(job))
+            return;
+        batch.clear();
+        hand(true, e.message());
     }
 }
 

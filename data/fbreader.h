@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -20,10 +21,24 @@
 
 namespace fb {
 
+class SearchCopy;
+
 class BackgroundReader
 {
 public:
     using Row = QVector<QVariant>;
+    // A statement "SELECT * FROM table WHERE column LIKE 'pattern'" answered
+    // from a copy of the column (SearchCopy): the copy, brought up to date,
+    // names the rows in its order, and each is read by rowSql (the statement
+    // with "AND OTOMATIK = ?"), so that the rows handed over are the
+    // statement's own as the database holds them now.
+    struct CopySearch
+    {
+        std::shared_ptr<SearchCopy> copy;
+        int column = -1;
+        QByteArray pattern;
+        QString rowSql;
+    };
     // Rows of job `job` in the statement's column order (memos as BlobId of
     // the reader's own connection); finished: no more will come; error: the
     // database's message when the statement failed.
@@ -37,7 +52,13 @@ public:
 
     // Runs sql as job `job`, handing over its first `first` rows; a job still
     // running is cancelled and its rows are not handed over any more.
+    // With a search given, the rows come from its copy (the statement is
+    // run as it is when the copy cannot be read).
+    void Start(int job, const QString& sql, int first, CopySearch search);
     void Start(int job, const QString& sql, int first);
+    // Reads the copy when nothing else is to be done, so that the first
+    // search finds it read.
+    void Prepare(std::shared_ptr<SearchCopy> copy);
     // The next `count` rows of the job.
     void More(int job, int count);
     // Cancels the job running, if any.
@@ -48,6 +69,10 @@ public:
 private:
     void Run();
     void Execute(int job, const QString& sql);
+    void ExecuteOnCopy(int job, const QString& sql, const CopySearch& search);
+    // Waits while the job has handed over all it may; false when the job is
+    // no longer wanted. fetched: rows handed over so far.
+    bool AwaitAllowance(int job, int fetched, const std::function<void()>& handOver);
     bool Wanted(int job);
 
     ConnectParams params_;
@@ -58,6 +83,8 @@ private:
     // Guarded by mutex_.
     int pending_ = 0; // job waiting to start, 0 for none
     QString pendingSql_;
+    CopySearch pendingSearch_;
+    std::shared_ptr<SearchCopy> prepare_;
     int running_ = 0;
     int allowance_ = 0; // rows the running job may hand over in all
     bool executing_ = false;

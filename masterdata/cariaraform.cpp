@@ -8,6 +8,7 @@
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
 #include "data/dm.h"
+#include "data/searchcopy.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -63,8 +64,20 @@ TCariAraForm::TCariAraForm(QWidget* parent) : TSearchForm(DM->CariQR, &ChosenCus
     });
 }
 
+TCariAraForm::~TCariAraForm()
+{
+    if (DM && DM->CariQR->SearchCopyInUse() == copy_.get())
+        DM->CariQR->SetSearchCopy(nullptr);
+}
+
 void TCariAraForm::FormShow()
 {
+    if (!copy_) {
+        copy_ = std::make_shared<fb::SearchCopy>(QStringLiteral("CARI"),
+                                                 QStringList{QStringLiteral("ADI"), QStringLiteral("SOYADI"),
+                                                             QStringLiteral("CARI_KODU"), QStringLiteral("TELEFON")});
+        Msg::Guard([this] { DM->CariQR->SetSearchCopy(copy_); });
+    }
     KistasRG->button(0)->setChecked(true);
     CustomerSearchColumn = ColumnOfItem(0);
     Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM CARI ORDER BY ADI"), true); });

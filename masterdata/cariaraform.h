@@ -10,6 +10,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+namespace fb {
+class SearchCopy;
+}
 class KeyRules;
 class QButtonGroup;
 class QGroupBox;
@@ -30,6 +35,7 @@ class TCariAraForm : public TSearchForm
     Q_OBJECT
 public:
     explicit TCariAraForm(QWidget* parent = nullptr);
+    ~TCariAraForm() override;
 
     // The column of criterion item 0..3.
     static QString ColumnOfItem(int item);
@@ -59,4 +65,6 @@ private:
     bool ordered_ = false;
     // A begins-with text not found yet in a list still coming in.
     QString pending_;
+    // The searched columns of every row, for the contains searches.
+    std::shared_ptr<fb::SearchCopy> copy_;
 };

@@ -8,6 +8,7 @@
 #include "common/ui/placement.h"
 #include "common/ui/recordform.h"
 #include "data/dm.h"
+#include "data/searchcopy.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -66,8 +67,21 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &Chose
     });
 }
 
+TIstekAraForm::~TIstekAraForm()
+{
+    if (DM && DM->TeknikQR->SearchCopyInUse() == copy_.get())
+        DM->TeknikQR->SetSearchCopy(nullptr);
+}
+
 void TIstekAraForm::FormShow()
 {
+    if (!copy_) {
+        copy_ = std::make_shared<fb::SearchCopy>(QStringLiteral("TEKNIK"),
+                                                 QStringList{QStringLiteral("ADI"), QStringLiteral("SOYADI"),
+                                                             QStringLiteral("CARI_KODU"), QStringLiteral("TELEFON"),
+                                                             QStringLiteral("FORM_NO")});
+        Msg::Guard([this] { DM->TeknikQR->SetSearchCopy(copy_); });
+    }
     Msg::Guard([this] { OpenList(QStringLiteral("SELECT * FROM TEKNIK"), true); });
     KistasRG->button(0)->setChecked(true);
     column_ = ColumnOfItem(0);

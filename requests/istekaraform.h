@@ -11,6 +11,11 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+namespace fb {
+class SearchCopy;
+}
 class KeyRules;
 class QButtonGroup;
 class QGroupBox;
@@ -26,6 +31,7 @@ class TIstekAraForm : public TSearchForm
     Q_OBJECT
 public:
     explicit TIstekAraForm(QWidget* parent = nullptr);
+    ~TIstekAraForm() override;
 
     // The TEKNIK column of criterion item 0..4.
     static QString ColumnOfItem(int item);
@@ -53,4 +59,6 @@ private:
     QString column_ = QStringLiteral("ADI");
     RequestStartsWith startsWith_;
     QString pending_;
+    // The searched columns of every row, for the contains searches.
+    std::shared_ptr<fb::SearchCopy> copy_;
 };

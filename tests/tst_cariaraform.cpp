@@ -11,6 +11,7 @@
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
+#include "data/searchcopy.h"
 #include "fixture.h"
 #include "keys.h"
 #include "masterdata/cariaraform.h"
@@ -85,6 +86,7 @@ private slots:
     void beginsWithAfterContainsWalksTheNarrowedList();
     void containsNarrows_data();
     void containsNarrows();
+    void containsFollowsChangesElsewhere();
     void emptyTextRestoresEveryCustomer();
     void criterionKeyReordersAndKeepsText();
     void modeKeysRunNothing();
@@ -250,6 +252,33 @@ void TestCariAraForm::containsNarrows()
     got.sort();
     QCOMPARE(got, codes);
     QCOMPARE(f.DBGrid1->model()->rowCount(), codes.size());
+    // Found in the window's copy of the searched columns.
+    QVERIFY(fx.dm()->CariQR->SearchCopyInUse() && fx.dm()->CariQR->SearchCopyInUse()->usable());
+}
+
+// A customer added, renamed or deleted at another workstation while the
+// search is open is found (or no longer found) by the next key typed.
+void TestCariAraForm::containsFollowsChangesElsewhere()
+{
+    TCariAraForm f;
+    ShowActive(f);
+    PressKey(Qt::Key_F6);
+    TypeText("ah");
+    QStringList got = column("CARI_KODU");
+    got.sort();
+    QCOMPARE(got, QStringList({"K01", "K02"}));
+    fx.db().exec({"INSERT INTO CARI (CARI_KODU, ADI) VALUES ('K08', 'MAHİR')",
+                  "UPDATE CARI SET ADI = 'AHMET ALİ' WHERE CARI_KODU = 'K04'",
+                  "DELETE FROM CARI WHERE CARI_KODU = 'K02'"});
+    TypeText("m");
+    got = column("CARI_KODU");
+    got.sort();
+    QCOMPARE(got, QStringList({"K01", "K04"}));
+    PressKey(Qt::Key_Backspace);
+    got = column("CARI_KODU");
+    got.sort();
+    QCOMPARE(got, QStringList({"K01", "K04", "K08"}));
+    QCOMPARE(fx.dm()->CariQR->SearchCopyInUse()->WholeReads(), 1);
 }
 
 void TestCariAraForm::emptyTextRestoresEveryCustomer()
