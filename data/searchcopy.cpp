@@ -311,8 +311,8 @@ void SearchCopy::Put(qint32 id, const std::vector<std::string_view>& values, con
             c.offset.push_back(static_cast<uint32_t>(c.bytes.size()));
             c.length.push_back(kNull);
         }
-        const auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
-                                         [this](uint32_t p, qint32 v) { return ids_[p] < v; });
+        const auto it =
+            std::lower_bound(byId_.begin(), byId_.end(), id, [this](uint32_t p, qint32 v) { return ids_[p] < v; });
         byId_.insert(it, place);
     }
     for (size_t i = 0; i < cols_.size(); ++i) {

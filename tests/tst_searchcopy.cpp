@@ -65,24 +65,60 @@ void TestSearchCopy::findsWhatLikeFinds_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("pattern");
-    QTest::newRow("name part") << "CARI" << "ADI" << "%ME%";
-    QTest::newRow("letter case counts") << "CARI" << "ADI" << "%me%";
-    QTest::newRow("dotted and dotless I") << "CARI" << "ADI" << "%İ%";
-    QTest::newRow("dotless I") << "CARI" << "SOYADI" << "%IL%";
-    QTest::newRow("Turkish letters") << "CARI" << "SOYADI" << "%ŞAH%";
-    QTest::newRow("apostrophe") << "CARI" << "SOYADI" << "%'A%";
-    QTest::newRow("underscore one character") << "CARI" << "ADI" << "%A_M%";
-    QTest::newRow("underscore at the end") << "CARI" << "ADI" << "%ME_%";
-    QTest::newRow("percent inside") << "CARI" << "ADI" << "%A%T%";
-    QTest::newRow("percent alone: every value, no null") << "CARI" << "SOYADI" << "%%%";
-    QTest::newRow("blanks count") << "CARI" << "ADI" << "% %";
-    QTest::newRow("trailing blank kept") << "CARI" << "SOYADI" << "%N %";
-    QTest::newRow("the data's own wildcard characters") << "CARI" << "CARI_KODU" << "%K_6%";
-    QTest::newRow("telephone digits") << "CARI" << "TELEFON" << "%532%";
-    QTest::newRow("no match") << "CARI" << "ADI" << "%QQQ%";
-    QTest::newRow("form number as text") << "TEKNIK" << "FORM_NO" << "%12%";
-    QTest::newRow("negative form number") << "TEKNIK" << "FORM_NO" << "%-%";
-    QTest::newRow("request surname") << "TEKNIK" << "SOYADI" << "%YIL%";
+    QTest::newRow("name part") << "CARI"
+                               << "ADI"
+                               << "%ME%";
+    QTest::newRow("letter case counts") << "CARI"
+                                        << "ADI"
+                                        << "%me%";
+    QTest::newRow("dotted and dotless I") << "CARI"
+                                          << "ADI"
+                                          << "%İ%";
+    QTest::newRow("dotless I") << "CARI"
+                               << "SOYADI"
+                               << "%IL%";
+    QTest::newRow("Turkish letters") << "CARI"
+                                     << "SOYADI"
+                                     << "%ŞAH%";
+    QTest::newRow("apostrophe") << "CARI"
+                                << "SOYADI"
+                                << "%'A%";
+    QTest::newRow("underscore one character") << "CARI"
+                                              << "ADI"
+                                              << "%A_M%";
+    QTest::newRow("underscore at the end") << "CARI"
+                                           << "ADI"
+                                           << "%ME_%";
+    QTest::newRow("percent inside") << "CARI"
+                                    << "ADI"
+                                    << "%A%T%";
+    QTest::newRow("percent alone: every value, no null") << "CARI"
+                                                         << "SOYADI"
+                                                         << "%%%";
+    QTest::newRow("blanks count") << "CARI"
+                                  << "ADI"
+                                  << "% %";
+    QTest::newRow("trailing blank kept") << "CARI"
+                                         << "SOYADI"
+                                         << "%N %";
+    QTest::newRow("the data's own wildcard characters") << "CARI"
+                                                        << "CARI_KODU"
+                                                        << "%K_6%";
+    QTest::newRow("telephone digits") << "CARI"
+                                      << "TELEFON"
+                                      << "%532%";
+    QTest::newRow("no match") << "CARI"
+                              << "ADI"
+                              << "%QQQ%";
+    QTest::newRow("form number as text") << "TEKNIK"
+                                         << "FORM_NO"
+                                         << "%12%";
+    QTest::newRow("negative form number") << "TEKNIK"
+                                          << "FORM_NO"
+                                          << "%-%";
+    QTest::newRow("request surname") << "TEKNIK"
+                                     << "SOYADI"
+                                     << "%YIL%";
 }
 
 void TestSearchCopy::findsWhatLikeFinds()
@@ -144,8 +180,8 @@ void TestSearchCopy::followsChangesRowByRow()
     QCOMPARE(copy.WholeReads(), 1);
     QCOMPARE(copy.ChangedRowsRead(), qint64(6));
     QCOMPARE(copy.rows(), size_t(300));
-    const QList<QPair<QString, QString>> searches = {{"ADI", "%AD7%"}, {"ADI", "%UZUN%"}, {"ADI", "%Z%"},
-                                                     {"ADI", "%AD8%"}, {"ADI", "%AD9%"},  {"ADI", "%%"},
+    const QList<QPair<QString, QString>> searches = {{"ADI", "%AD7%"},       {"ADI", "%UZUN%"},    {"ADI", "%Z%"},
+                                                     {"ADI", "%AD8%"},       {"ADI", "%AD9%"},     {"ADI", "%%"},
                                                      {"CARI_KODU", "%C10%"}, {"SOYADI", "%KARA%"}, {"ADI", "%ZEYNEP%"}};
     for (const auto& [column, pattern] : searches)
         QVERIFY2(byCopy(copy, column, pattern) == byDatabase(con, "CARI", column, pattern),
@@ -182,7 +218,8 @@ void TestSearchCopy::walkStopsWhenAsked()
     QCOMPARE(copy.rows(), size_t(70000));
     size_t from = 0;
     int asked = 0;
-    const std::vector<qint32> found = copy.Matching(copy.columnOf("ADI"), "%Y%", &from, 10, [&] { return ++asked > 0; });
+    const std::vector<qint32> found =
+        copy.Matching(copy.columnOf("ADI"), "%Y%", &from, 10, [&] { return ++asked > 0; });
     QVERIFY(found.empty());
     QCOMPARE(asked, 1);
     QVERIFY2(from > 0 && from < copy.size(), qPrintable(QString::number(from)));
