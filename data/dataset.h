@@ -249,6 +249,11 @@ public:
     // row of the result, in the dataset's order, that also meets `condition`
     // (SQL, "?" for each of params); empty when none. Nothing moves.
     QVariantList FirstKeyWhere(const QString& condition, const QVector<QVariant>& params);
+    // Reading by key: the keys of up to `limit` rows of the result that also
+    // meet `condition`, in no particular order (the database takes the
+    // quickest way to them, an index of the condition's column when there is
+    // one); fewer than `limit` are all there are.
+    std::vector<QVariantList> KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit);
     // Reading by key: moves to the first row whose key is at or after `key`,
     // the rows around it read.
     void SeekKey(const QVariantList& key);

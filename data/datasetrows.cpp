@@ -367,6 +367,32 @@ QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVa
     return key;
 }
 
+std::vector<QVariantList> TDataSet::KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit)
+{
+    CheckActive();
+    if (!keyed_)
+        throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
+    QStringList where;
+    if (!shape_.where.isEmpty())
+        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
+    where << QLatin1Char('(') + condition + QLatin1Char(')');
+    fb::Statement& st =
+        Prepared(QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
+                     .arg(std::max(limit, 1))
+                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where.join(QStringLiteral(" AND "))));
+    st.setParams(params);
+    st.execute();
+    std::vector<QVariantList> keys;
+    while (st.fetch()) {
+        QVariantList key;
+        for (int i = 0; i < keyNames_.size(); ++i)
+            key << st.value(i);
+        keys.push_back(std::move(key));
+    }
+    st.closeCursor();
+    return keys;
+}
+
 void TDataSet::SeekKey(const QVariantList& key)
 {
     CheckActive();

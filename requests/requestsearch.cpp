@@ -77,10 +77,27 @@ bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text)
         if (!win1254::representable(text))
             return false;
         // Every case variant of the text that occurs (looked for depth first
-        // through the column's index) has its first request; the first of
-        // them in the list's order is the one.
+        // through the column's index, each step asking only whether a row
+        // begins so) has its first request; the first of them in the list's
+        // order is the one.
         const QString folded = TurkishUpper(text);
         const QString condition = column + QStringLiteral(" STARTING WITH ?");
+        auto exists = [&](const QString& prefix) { return !dataSet->KeysWhere(condition, {prefix}, 1).empty(); };
+        // The first request of a variant: among a few, the least key; among
+        // many, the first met walking the list's own order, which is near
+        // (the column's index left aside: through it the database would
+        // gather every one of them before taking the first).
+        constexpr int kFew = 200;
+        auto firstOf = [&](const QString& prefix) {
+            const std::vector<QVariantList> keys = dataSet->KeysWhere(condition, {prefix}, kFew + 1);
+            if (static_cast<int>(keys.size()) > kFew)
+                return dataSet->FirstKeyWhere(column + QStringLiteral(" || '' STARTING WITH ?"), {prefix});
+            QVariantList least;
+            for (const QVariantList& k : keys)
+                if (least.isEmpty() || dataSet->CompareKeys(k, least) < 0)
+                    least = k;
+            return least;
+        };
         std::function<void(int, const QString&)> search = [&](int pos, const QString& prefix) {
             const QString variants = TurkishCaseVariants(folded.at(pos));
             for (QChar v : variants) {
@@ -90,12 +107,13 @@ bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text)
                     search(pos + 1, p);
                     return;
                 }
-                const QVariantList key = dataSet->FirstKeyWhere(condition, {p});
-                if (key.isEmpty())
+                if (!last) {
+                    if (exists(p))
+                        search(pos + 1, p);
                     continue;
-                if (!last)
-                    search(pos + 1, p);
-                else if (first.isEmpty() || dataSet->CompareKeys(key, first) < 0)
+                }
+                const QVariantList key = firstOf(p);
+                if (!key.isEmpty() && (first.isEmpty() || dataSet->CompareKeys(key, first) < 0))
                     first = key;
             }
         };
