@@ -3,7 +3,8 @@
 // from the click until its grid is painted, beside
 //   - bare: the same statements the summary runs (the list of staff,
 //     customers or problems, and the pass over the calls), every row fetched
-//     and nothing kept, and
+//     and nothing kept, one after another on one attachment (the customer
+//     summary reads the parts of its pass on two at once), and
 //   - one by one: the same counts made the way the reports were first written
 //     (one statement per staff member, customer or problem and state), run
 //     bare;
@@ -11,10 +12,11 @@
 // other turn). The customer summary's one-by-one way is timed on the first
 // 1,000 customers and extrapolated to all of them.
 //
-//   bench_stats [CUSTOMERS CALLS [STAFF PROBLEMS]]
+//   bench_stats [--only personnel|customers|problems] [CUSTOMERS CALLS [STAFF PROBLEMS]]
 //       default 100000 300000 30 50: the synthetic shop's staff and problem
 //       lists are lengthened to STAFF and PROBLEMS names, and the calls spread
-//       over them (a quarter of the added staff's calls with a second member)
+//       over them (a quarter of the added staff's calls with a second member);
+//       --only times one of the three (to profile it)
 #include "benchutil.h"
 #include "common/ui/messages.h"
 #include "common/ui/reportgrid.h"
@@ -194,7 +196,13 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    QString only;
+    if (const qsizetype at = args.indexOf("--only"); at > 0 && at + 1 < args.size()) {
+        only = args[at + 1];
+        args.remove(at, 2);
+    }
+    auto timed = [&](const QString& what) { return only.isEmpty() || only == what; };
     const int customers = args.size() > 2 ? args[1].toInt() : 100000;
     const int calls = args.size() > 2 ? args[2].toInt() : 300000;
     const int staff = args.size() > 4 ? args[3].toInt() : 30;
@@ -203,7 +211,13 @@ int main(int argc, char** argv)
     PrepareTestEnvironment();
     QTemporaryDir dir;
     const QString path = dir.filePath("Kovanet.gdb");
-    if (!MakeSyntheticDatabase(path, customers, calls, 0))
+    // The synthetic database made once (KOVANET_BENCH_DIR) and copied: the
+    // lists are lengthened below, on the copy only.
+    const QString made = SyntheticDatabase(dir.path(), customers, calls, 0);
+    if (made.isEmpty())
+        return 1;
+    const bool kept = !made.startsWith(dir.path());
+    if (!(kept ? QFile::copy(made, path) : QFile::rename(made, path)))
         return 1;
 
     Widen(path, staff, problems);
@@ -222,7 +236,7 @@ int main(int argc, char** argv)
 
     out << "load average before measuring: " << LoadAverage() << Qt::endl;
     const int runs = 5;
-    {
+    if (timed("personnel")) {
         TPerRapForm form;
         form.resize(1024, 700);
         form.show();
@@ -256,7 +270,7 @@ int main(int argc, char** argv)
         PrintOneByOne("personnel summary", Median(oneByOne), Median(ours));
         PrintStatements("personnel summary", oursStatements, oneByOneStatements);
     }
-    {
+    if (timed("customers")) {
         TMusRapForm form;
         form.resize(1024, 700);
         form.show();
@@ -265,9 +279,13 @@ int main(int argc, char** argv)
         qint64 oursStatements = 0;
         double oneByOneStatements = 0;
         for (int i = 0; i < runs; ++i) {
+            // The summary's statements one after another on one attachment
+            // (it reads the calls' parts on two).
+            const QStringList callSql = statrules::CustomerCallSql();
             bare.push_back(TimeMs([&] {
                 BareRead(tr, statrules::CustomerListSql());
-                BareRead(tr, statrules::CallScanSql("CARI_KODU"));
+                for (const QString& sql : callSql)
+                    BareRead(tr, sql);
             }));
             const qint64 before = opened.statements();
             ours.push_back(TimeShown(
@@ -302,7 +320,7 @@ int main(int argc, char** argv)
         PrintFigure("sort the customers by name", Median(sortName), 0, "no baseline");
         PrintFigure("reverse the order", Median(sortBack), 0, "no baseline");
     }
-    {
+    if (timed("problems")) {
         TEncokSorunForm form;
         form.resize(1024, 700);
         form.show();
@@ -330,7 +348,7 @@ int main(int argc, char** argv)
         PrintCpu("problem report");
         PrintOneByOne("problem report", Median(oneByOne), Median(ours));
         PrintStatements("problem report", oursStatements, oneByOneStatements);
-        out << "load average after measuring: " << LoadAverage() << Qt::endl;
     }
+    out << "load average after measuring: " << LoadAverage() << Qt::endl;
     return 0;
 }

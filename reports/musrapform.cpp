@@ -78,6 +78,12 @@ TMusRapForm::TMusRapForm(QWidget* parent)
     ColourRowsByCallState(DetayGrid);
 }
 
+TMusRapForm::~TMusRapForm()
+{
+    // The grid outlives the rows it reads: it lets go of them first.
+    GridView1->SetSource(nullptr);
+}
+
 void TMusRapForm::FormClose()
 {
     if (DM->CariTb->Active())
@@ -113,24 +119,44 @@ bool TMusRapForm::HandleKey(QWidget* receiver, QKeyEvent* e)
     return false;
 }
 
+QVariant TMusRapForm::SummaryRows::Value(int row, int column) const
+{
+    const statrules::CustomerRow& r = summary.rows[row];
+    switch (column) {
+    case Musteri:
+        return r.name;
+    case Tamam:
+        return r.counts.at(3);
+    case Bekleyen:
+        return r.counts.at(1);
+    case Iptal:
+        return r.counts.at(2);
+    case Olumsuz:
+        return r.counts.at(4);
+    case Servisde:
+        return r.counts.at(5);
+    case Toplam:
+        return r.counts.total();
+    case Puan:
+        return r.rating;
+    default:
+        return {};
+    }
+}
+
 void TMusRapForm::OzetLinkClick()
 {
-    GridView1->SetRows({});
+    GridView1->SetSource(nullptr);
+    summaryRows_.summary = {};
     BeginProgress();
-    statrules::CustomerSummary sum;
     try {
-        sum = statrules::RunCustomerSummary([this](int rows) { SetGaugeMax(rows); },
-                                            [this](double done) { SetGaugeShare(done); });
+        summaryRows_.summary = statrules::RunCustomerSummary([this](int rows) { SetGaugeMax(rows); },
+                                                             [this](double done) { SetGaugeShare(done); });
     } catch (...) {
         EndProgress();
         throw;
     }
-    QList<QVariantList> rows;
-    rows.reserve(sum.rows.size());
-    for (const statrules::CustomerRow& r : sum.rows)
-        rows.push_back({r.name, r.counts.at(3), r.counts.at(1), r.counts.at(2), r.counts.at(4), r.counts.at(5),
-                        r.counts.total(), r.rating});
-    GridView1->SetRows(rows);
+    GridView1->SetSource(&summaryRows_);
     ShowPage(OzetPage);
     EndProgress();
 }

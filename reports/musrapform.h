@@ -12,6 +12,7 @@ class TMusRapForm : public TStatForm
     Q_OBJECT
 public:
     explicit TMusRapForm(QWidget* parent = nullptr);
+    ~TMusRapForm() override;
 
     // The detail page's choice line: the chosen customer, read-only, with the
     // search button inside it.
@@ -39,11 +40,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The summary's rows as the grid reads them, each value made when asked
+    // for rather than a list of values per customer made beforehand.
+    class SummaryRows : public GridRowSource
+    {
+    public:
+        statrules::CustomerSummary summary;
+        int RowCount() const override { return int(summary.rows.size()); }
+        QVariant Value(int row, int column) const override;
+    };
+
     void PlaceSearchButton();
     // Empties the choice, the list and the counts.
     void ForgetCustomer();
 
     QString reportCustomerCode_;
+    SummaryRows summaryRows_;
 };
 
 // What the customer reports say when the customer chosen in the search is no

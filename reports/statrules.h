@@ -5,11 +5,12 @@
 // windows show.
 //
 // The counts come from one pass over the calls each: the calls not carried
-// over read in the order they are stored (no sorting in the database), each
-// counted under the text of the column that ties it to a row (the staff names
-// sent, the customer code, the problem) and its state. The rows are then
-// credited here, by the same tests the database would make for each row on
-// its own:
+// over read in the order they are stored (no sorting in the database; the
+// customer summary reads them in parts by their numbers, on two attachments
+// at once, while it reads the customers and sorts them itself), each counted
+// under the text of the column that ties it to a row (the staff names sent,
+// the customer code, the problem) and its state. The rows are then credited
+// here, by the same tests the database would make for each row on its own:
 //   - a staff member is credited with every call whose SERVIS_ELAMANI is LIKE
 //     '%' + name + '%' (so a name that is part of another name is credited
 //     with that one's calls too, and the wildcards % and _ in a name keep
@@ -120,12 +121,6 @@ PersonnelSummary SummarizePersonnel(const QStringList& staff, const QVector<Text
 
 // --------------------------------------------------------------- customers
 
-struct CustomerKey
-{
-    QString code;
-    QString name; // ADI, a blank, SOYADI
-};
-
 struct CustomerRow
 {
     QString name;
@@ -139,13 +134,13 @@ struct CustomerSummary
     QVector<CustomerRow> rows;
 };
 
-// The customers in the order of the customer table's index CARI_IDX1, only
-// the columns the summary needs (needs the data module).
+// The customers as the summary reads them: the columns it needs, in the
+// order the rows are stored (the database does not sort them).
 QString CustomerListSql();
-// One row per customer, in the given order: callsOf[i] the calls of
-// customers[i]'s code, all the calls of every code.
-CustomerSummary SummarizeCustomers(const QVector<CustomerKey>& customers, const QVector<StateCounts>& callsOf,
-                                   qint64 all, const Progress& progress = {});
+// One row per customer, in the given order: names[i] the customer's name,
+// callsOf[i] the calls of its code, all the calls of every code.
+CustomerSummary SummarizeCustomers(const QVector<QString>& names, const QVector<StateCounts>& callsOf, qint64 all,
+                                   const Progress& progress = {});
 
 // ---------------------------------------------------------------- problems
 
@@ -197,7 +192,12 @@ QVector<TextCounts> CountCalls(const QString& column, const Progress& progress =
 // before they are counted; progress runs to nine tenths while the calls are
 // read, then on to the end while the rows are made.
 PersonnelSummary RunPersonnelSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
-CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
+// The customer summary reads the calls in parts of about callsPerPart call
+// numbers each, on two attachments at once when there is more than one part.
+CustomerSummary RunCustomerSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {},
+                                   qint64 callsPerPart = 20000);
+// The statements of those parts, as the summary would run them now.
+QStringList CustomerCallSql(qint64 callsPerPart = 20000);
 ProblemSummary RunProblemSummary(const std::function<void(int rows)>& started = {}, const Progress& progress = {});
 
 } // namespace statrules

@@ -4,12 +4,17 @@
 // state on a database holding every awkward case.
 #include <QtTest>
 
+#include "common/core/win1254.h"
+#include "data/dataset.h"
 #include "data/dm.h"
 #include "data/fb.h"
 #include "reports/statrules.h"
 #include "statliteral.h"
 #include "testdb.h"
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,7 +106,10 @@ private slots:
     void likeAsTheDatabase();
 
     void personnelAsOneStatementEach();
+    void customersAsOneStatementEach_data();
     void customersAsOneStatementEach();
+    void customersInTheIndexOrder_data();
+    void customersInTheIndexOrder();
     void problemsAsOneStatementEach();
     void twoStaffCountForBothAndCarriedOverNowhere();
     void problemSuccessBases();
@@ -289,22 +297,39 @@ void TestStatRules::personnelAsOneStatementEach()
     QVERIFY(!shop.dm->ElamanTB->Active());
 }
 
+void TestStatRules::customersAsOneStatementEach_data()
+{
+    // The calls read in one statement, or in parts of a few numbers each by
+    // two readers at once (the calls numbered below and above the
+    // generator's range in the first and the last part).
+    QTest::addColumn<qint64>("callsPerPart");
+    QTest::newRow("one part") << qint64(20000);
+    QTest::newRow("parts of three numbers") << qint64(3);
+}
+
 void TestStatRules::customersAsOneStatementEach()
 {
+    QFETCH(qint64, callsPerPart);
     Shop shop(awkwardShop());
     literal::Counter counter(shop.dm->TeknikTS->tr());
     const CustomerSummary expected = literal::Customers(counter);
     int started = -1;
     QList<double> steps;
     const CustomerSummary got =
-        RunCustomerSummary([&](int rows) { started = rows; }, [&](double done) { steps << done; });
+        RunCustomerSummary([&](int rows) { started = rows; }, [&](double done) { steps << done; }, callsPerPart);
     QCOMPARE(started, 5);
     // The pass over the calls fills nine tenths, each customer a share of the
     // rest.
     const QList<double> expectedSteps = {0.9, 0.92, 0.94, 0.96, 0.98, 1.0};
-    QCOMPARE(steps.size(), expectedSteps.size());
-    for (int i = 0; i < steps.size(); ++i)
-        QVERIFY2(qFuzzyCompare(steps[i], expectedSteps[i]), qPrintable(QString::number(steps[i])));
+    if (callsPerPart > 100)
+        QCOMPARE(steps.size(), expectedSteps.size());
+    QVERIFY(steps.size() >= expectedSteps.size());
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    const qsizetype tail = steps.size() - expectedSteps.size();
+    for (int i = 0; i < expectedSteps.size(); ++i)
+        QVERIFY2(qFuzzyCompare(steps[tail + i], expectedSteps[i]), qPrintable(QString::number(steps[tail + i])));
+    for (qsizetype i = 0; i < tail; ++i)
+        QVERIFY(steps[i] > 0.0 && steps[i] < 0.9);
     QCOMPARE(got.all, expected.all);
     QCOMPARE(got.rows.size(), expected.rows.size());
     for (int i = 0; i < got.rows.size(); ++i) {
@@ -319,6 +344,94 @@ void TestStatRules::customersAsOneStatementEach()
     QCOMPARE(got.rows[4].counts.at(3), 1);
     QVERIFY(!shop.dm->CariTb->Active());
     QVERIFY(!shop.dm->CariQR->Active());
+}
+
+void TestStatRules::customersInTheIndexOrder_data()
+{
+    // Stored in a random order: names over the Turkish letters and their
+    // other cases and accents, every other character the column holds,
+    // blanks at the end, empty and missing names, the same name several
+    // times (then the surname decides, then the row's number).
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<int>("seed");
+    QTest::newRow("Turkish letters") << QStringLiteral("aAıIiİçÇsSşŞuUüÜoOöÖgGğĞâÂäÄeEß '") << 17;
+    QTest::newRow("every character") << QString() << 1254;
+}
+
+void TestStatRules::customersInTheIndexOrder()
+{
+    // The summary sorts the customers itself, as the customer table's index
+    // orders them: the rows come exactly as the database reads them in that
+    // order, each with its own calls.
+    QFETCH(QString, letters);
+    QFETCH(int, seed);
+    QString chars = letters;
+    if (chars.isEmpty()) {
+        QByteArray bytes;
+        for (int b = 32; b < 256; ++b)
+            if (b != 0x7F)
+                bytes += char(b);
+        chars = win1254::decode(bytes);
+    }
+    QRandomGenerator rnd{quint32(seed)};
+    auto name = [&](int maxLength) -> QString {
+        if (rnd.bounded(12) == 0)
+            return QString();
+        QString v;
+        const int length = rnd.bounded(0, maxLength + 1);
+        for (int k = 0; k < length; ++k)
+            v += chars[rnd.bounded(chars.size())];
+        if (rnd.bounded(6) == 0)
+            v += QStringLiteral("  ");
+        return v;
+    };
+    auto literal = [](const QString& v) { return v.isNull() ? QStringLiteral("NULL") : QuotedStr(v); };
+    const int count = 1500;
+    QStringList firstNames;
+    for (int i = 0; i < 60; ++i)
+        firstNames << name(4);
+    QList<int> numbers;
+    for (int i = 1; i <= count; ++i)
+        numbers << i;
+    std::shuffle(numbers.begin(), numbers.end(), rnd);
+    QStringList seedRows;
+    for (int i : numbers) {
+        // Many customers share a first name; a few share the surname too.
+        const QString adi = rnd.bounded(3) ? firstNames[rnd.bounded(firstNames.size())] : name(5);
+        const QString soyadi = rnd.bounded(4) ? name(3) : QStringLiteral("AYNI");
+        seedRows << QString("INSERT INTO CARI (OTOMATIK, CARI_KODU, ADI, SOYADI) VALUES (%1, 'K%1', %2, %3)")
+                        .arg(i)
+                        .arg(literal(adi), literal(soyadi));
+        // Customer i has i % 4 completed calls and i % 3 waiting.
+        for (int k = 0; k < i % 4; ++k)
+            seedRows << call(QString("K%1").arg(i), "3", "ALİ", "AĞ");
+        for (int k = 0; k < i % 3; ++k)
+            seedRows << call(QString("K%1").arg(i), "1", "ALİ", "AĞ");
+    }
+    Shop shop(seedRows);
+
+    TIBQuery* q = shop.dm->CariQR;
+    q->SetSQL("SELECT CARI_KODU, ADI, SOYADI FROM CARI ORDER BY " + shop.dm->TeknikDB->OrderByForIndex("CARI_IDX1"));
+    q->Open();
+    QStringList expectedNames;
+    QList<int> expectedNumbers;
+    for (int r = 0; r < q->RecordCount(); ++r) {
+        expectedNames << q->CellValue(r, 1).toString() + QLatin1Char(' ') + q->CellValue(r, 2).toString();
+        expectedNumbers << q->CellValue(r, 0).toString().mid(1).toInt();
+    }
+    q->Close();
+    QCOMPARE(expectedNames.size(), count);
+
+    const CustomerSummary got = RunCustomerSummary({}, {}, 100);
+    QCOMPARE(got.rows.size(), count);
+    for (int r = 0; r < count; ++r) {
+        QVERIFY2(got.rows[r].name == expectedNames[r],
+                 qPrintable(QString("row %1: '%2' instead of '%3'").arg(r).arg(got.rows[r].name, expectedNames[r])));
+        const int i = expectedNumbers[r];
+        QVERIFY2(got.rows[r].counts.at(3) == i % 4 && got.rows[r].counts.at(1) == i % 3,
+                 qPrintable(QString("row %1: the calls of another customer than K%2").arg(r).arg(i)));
+    }
+    QCOMPARE(got.all, qint64(count / 4 * (0 + 1 + 2 + 3) + count / 3 * (0 + 1 + 2)));
 }
 
 void TestStatRules::problemsAsOneStatementEach()

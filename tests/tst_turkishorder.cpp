@@ -91,6 +91,8 @@ private slots:
     void sameOrderAsTheDatabase();
     void searchStartsWhereTheDatabaseDoes();
     void codesKeepTheirCase();
+    void sortKeysCompareAsTheNames_data();
+    void sortKeysCompareAsTheNames();
 
 private:
     Fixture fx;
@@ -336,6 +338,109 @@ void TestTurkishOrder::codesKeepTheirCase()
     QVERIFY(refused);
     const QStringList codes = queryColumn("SELECT * FROM CARI WHERE ADI = 'X' ORDER BY CARI_KODU", "CARI_KODU");
     QCOMPARE(codes, QStringList({"AB1", "ab1", "ÇA"}));
+}
+
+namespace {
+
+int keyOrder(const std::string& a, const std::string& b)
+{
+    const int c = a.compare(b);
+    return (c > 0) - (c < 0);
+}
+
+std::string keyOf(const QString& text)
+{
+    std::string key;
+    AppendTurkishSortKey(key, text);
+    return key;
+}
+
+std::string keyOf1254(const QString& text)
+{
+    std::string key;
+    AppendTurkishSortKey1254(key, win1254::encode(text));
+    return key;
+}
+
+} // namespace
+
+void TestTurkishOrder::sortKeysCompareAsTheNames_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("C < Ç") << "CEYLAN"
+                           << "ÇINAR";
+    QTest::newRow("I < İ") << "IŞIK"
+                           << "İNCE";
+    QTest::newRow("ı is I") << "ılık"
+                            << "ILIK";
+    QTest::newRow("a text before its longer form") << "ALİ"
+                                                   << "ALİ KAYA";
+    QTest::newRow("blank before letters") << "ALİ KAYA"
+                                          << "ALİK";
+    QTest::newRow("case only after the letters") << "kaan"
+                                                 << "KAMİL";
+    QTest::newRow("lower case first when alike") << "Ceren"
+                                                 << "CEREN";
+    QTest::newRow("the first case difference decides") << "aB"
+                                                       << "Ab";
+    QTest::newRow("accent only when alike") << "KAMİL"
+                                            << "KÂMİL";
+    QTest::newRow("ä as ae") << "ä"
+                             << "ae";
+    QTest::newRow("ä before af") << "äz"
+                                 << "af";
+    QTest::newRow("ß as ss") << "ß"
+                             << "ss";
+    QTest::newRow("blanks at the end do not count") << "ALİ"
+                                                    << "ALİ   ";
+    QTest::newRow("empty") << ""
+                           << " ";
+    QTest::newRow("empty before a blank inside") << ""
+                                                 << " A";
+    QTest::newRow("digits before letters") << "9"
+                                           << "A";
+    QTest::newRow("signs after letters") << "Z"
+                                         << "{";
+}
+
+void TestTurkishOrder::sortKeysCompareAsTheNames()
+{
+    // A name's sort key, made from the text or from the bytes the database
+    // holds, orders as TurkishCompare does, both ways round; keys of two
+    // columns one after the other compare as the first column and then the
+    // second.
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const int expected = TurkishCompare(a, b);
+    QCOMPARE(keyOrder(keyOf(a), keyOf(b)), expected);
+    QCOMPARE(keyOrder(keyOf(b), keyOf(a)), -expected);
+    QCOMPARE(keyOrder(keyOf1254(a), keyOf1254(b)), expected);
+    QCOMPARE(keyOf1254(a), keyOf(a));
+    for (const QString& second : {QString("ZZ"), QString("")}) {
+        std::string ka = keyOf(a), kb = keyOf(b);
+        AppendTurkishSortKey(ka, QStringLiteral("A"));
+        AppendTurkishSortKey(kb, second);
+        QCOMPARE(keyOrder(ka, kb), expected ? expected : TurkishCompare(QStringLiteral("A"), second));
+    }
+
+    // Random texts over every character the database holds.
+    const QString chars = nameCharacters();
+    const QString letters = QStringLiteral("aAıIiİçÇsSşŞuUüÜâÂäÄßeE '-1");
+    QRandomGenerator rnd(quint32(qHash(a + b)));
+    auto text = [&] {
+        QString v;
+        const int len = rnd.bounded(0, 6);
+        for (int k = 0; k < len; ++k) {
+            const QString& from = rnd.bounded(2) ? letters : chars;
+            v += from[rnd.bounded(from.size())];
+        }
+        return v;
+    };
+    for (int i = 0; i < 500; ++i) {
+        const QString x = text(), y = text();
+        QVERIFY2(keyOrder(keyOf1254(x), keyOf1254(y)) == TurkishCompare(x, y), qPrintable(x + " / " + y));
+    }
 }
 
 QTEST_MAIN(TestTurkishOrder)

@@ -183,6 +183,49 @@ int sign(int v)
     return (v > 0) - (v < 0);
 }
 
+// The weights of each Windows-1254 byte, the second weight of a character that
+// expands included.
+struct ByteWeights
+{
+    std::array<quint16, 2> primary{};
+    std::array<quint8, 2> secondary{};
+    int count = 0;
+};
+
+const std::array<ByteWeights, 256>& byteWeights()
+{
+    static const std::array<ByteWeights, 256> weights = [] {
+        std::array<ByteWeights, 256> w{};
+        for (int b = 0; b < 256; ++b) {
+            const QString c = win1254::decode(QByteArray(1, char(b)));
+            Weights of(c);
+            ByteWeights& bw = w[static_cast<size_t>(b)];
+            while (bw.count < 2 &&
+                   of.Next(bw.primary[static_cast<size_t>(bw.count)], bw.secondary[static_cast<size_t>(bw.count)]))
+                ++bw.count;
+        }
+        return w;
+    }();
+    return weights;
+}
+
+// The key: the primary weights (two bytes each, high byte first; never 0),
+// two zero bytes, then the secondary weights (a byte each). A text whose
+// letters begin another's ends with the zero bytes where the other goes on,
+// and comes first; texts alike letter for letter have as many secondary
+// weights, the first that differs deciding, as TurkishCompare does.
+template <typename Each>
+void appendKey(std::string& key, Each&& each)
+{
+    each([&](quint16 primary, quint8) {
+        key.push_back(char(primary >> 8));
+        key.push_back(char(primary & 0xFF));
+    });
+    key.push_back('\0');
+    key.push_back('\0');
+    each([&](quint16, quint8 secondary) { key.push_back(char(secondary)); });
+}
+
 } // namespace
 
 int TurkishCompare(QStringView a, QStringView b)
@@ -248,4 +291,32 @@ QString TurkishSeekStart(QStringView text)
     // "ä" stands before every other text of the letters A and E.
     out.replace(QStringLiteral("ae"), QStringLiteral("\u00E4"));
     return out;
+}
+
+void AppendTurkishSortKey(std::string& key, QStringView text)
+{
+    const QStringView trimmed = withoutTrailingBlanks(text);
+    appendKey(key, [&](auto&& put) {
+        Weights w(trimmed);
+        quint16 primary = 0;
+        quint8 secondary = 0;
+        while (w.Next(primary, secondary))
+            put(primary, secondary);
+    });
+}
+
+void AppendTurkishSortKey1254(std::string& key, QByteArrayView bytes)
+{
+    qsizetype n = bytes.size();
+    while (n > 0 && bytes[n - 1] == ' ')
+        --n;
+    const auto& table = byteWeights();
+    key.reserve(key.size() + 3 * size_t(n) + 2);
+    appendKey(key, [&](auto&& put) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const ByteWeights& w = table[static_cast<uchar>(bytes[i])];
+            for (int k = 0; k < w.count; ++k)
+                put(w.primary[static_cast<size_t>(k)], w.secondary[static_cast<size_t>(k)]);
+        }
+    });
 }

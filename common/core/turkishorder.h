@@ -14,8 +14,11 @@
 // Trailing blanks do not count ("ALİ " sorts and compares as "ALİ"). Two texts
 // that differ in anything but trailing blanks never compare equal, so a value
 // kept unique by the database stays unique exactly as the characters read.
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include <string>
 
 // Negative, zero or positive as a sorts before, with or after b.
 int TurkishCompare(QStringView a, QStringView b);
@@ -36,3 +39,13 @@ bool TurkishBeginsWith(QStringView value, QStringView text);
 // before it). A database search for the
 // first name beginning with text starts from it: NAME >= TurkishSeekStart(text).
 QString TurkishSeekStart(QStringView text);
+
+// Appends the text's sort key to key: sort keys compared byte by byte (as
+// unsigned bytes, a key that begins another first) come in TurkishCompare's
+// order, and two are equal exactly when TurkishCompare finds the texts equal.
+// Keys of several columns appended one after another compare as the columns
+// do, the first column first. Sorting many names by their keys spares
+// comparing their letters again and again.
+void AppendTurkishSortKey(std::string& key, QStringView text);
+// The same for a text in the Windows-1254 bytes the database holds.
+void AppendTurkishSortKey1254(std::string& key, QByteArrayView bytes);
