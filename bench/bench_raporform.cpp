@@ -159,7 +159,7 @@ int main(int argc, char** argv)
         "read the rows into TeknikQR alone", nullptr,
         [&] {
             dm.TeknikQR->SetSQL(sql);
-            dm.TeknikQR->Open();
+            dm.TeknikQR->OpenPacked();
             dm.TeknikQR->Close();
         },
         bare, "the dataset's share of the opening", 3);

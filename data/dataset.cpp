@@ -1,6 +1,7 @@
 #include "data/dataset.h"
 
 #include "common/core/win1254.h"
+#include "data/fbpacked.h"
 #include "data/fbreader.h"
 #include "data/searchcopy.h"
 
@@ -725,6 +726,18 @@ void TDataSet::ReadRows()
         throw DataSetError(QStringLiteral("%1: komut kayıt döndürmüyor").arg(objectName()));
     st.execute();
     BuildFields(st.columns());
+    if (wantPacked_) {
+        fieldColumn_.assign(FieldCount(), -1);
+        for (size_t i = 0; i < columnSlot_.size(); ++i)
+            if (columnSlot_[i] >= 0 && columnSlot_[i] < FieldCount())
+                fieldColumn_[columnSlot_[i]] = static_cast<int>(i);
+        auto packed = std::make_unique<fb::PackedRows>();
+        packed->read(st);
+        rowsRead_ += packed->rowCount();
+        rows_.clear();
+        packed_ = std::move(packed);
+        return;
+    }
     const int n = static_cast<int>(st.columns().size());
     std::vector<QVector<QVariant>> rows;
     rows.reserve(rows_.size() ? rows_.size() : 64);
@@ -747,6 +760,10 @@ void TDataSet::OpenRows()
     keySlots_.clear();
     shape_ = {};
     atHead_ = atTail_ = true;
+    if (wantPacked_) {
+        ReadRows();
+        return;
+    }
     rowkeys::SelectParts shape;
     const bool shaped = StatementShape(shape);
     if (shaped) {
@@ -772,10 +789,15 @@ void TDataSet::Open()
     if (Active())
         return;
     const qint64 settled = WatchFrom();
-    OpenRows();
-    cur_ = rows_.empty() ? -1 : 0;
+    try {
+        OpenRows();
+    } catch (...) {
+        wantPacked_ = false;
+        throw;
+    }
+    cur_ = RecordCount() == 0 ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = RecordCount() == 0;
     modified_ = false;
     SetState(DSState::Browse);
     NotifyRows();
@@ -799,6 +821,8 @@ void TDataSet::Close()
     }
     rows_.clear();
     rows_.shrink_to_fit();
+    packed_.reset();
+    wantPacked_ = false;
     cur_ = -1;
     insertedAt_ = -1;
     bof_ = eof_ = true;
@@ -834,9 +858,9 @@ void TDataSet::Refresh()
     CheckBrowseMode();
     QVariant id;
     QVariantList key;
-    if (otomatik_ >= 0 && cur_ >= 0 && cur_ < static_cast<int>(rows_.size())) {
-        id = rows_[cur_][otomatik_];
-        if (!keySlots_.empty())
+    if (otomatik_ >= 0 && cur_ >= 0 && cur_ < RecordCount()) {
+        id = CellValue(cur_, otomatik_);
+        if (!keySlots_.empty() && !Packed())
             key = KeyOf(rows_[cur_]);
     }
     if (background_) {
@@ -853,12 +877,12 @@ void TDataSet::Refresh()
     } else {
         ReadRows();
     }
-    int target = rows_.empty() ? -1 : 0;
+    int target = RecordCount() == 0 ? -1 : 0;
     bool found = false;
     if (id.isValid() && !id.isNull()) {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (rows_[i][otomatik_] == id) {
-                target = static_cast<int>(i);
+        for (int i = 0; i < RecordCount(); ++i)
+            if (CellValue(i, otomatik_) == id) {
+                target = i;
                 found = true;
                 break;
             }
@@ -876,7 +900,7 @@ void TDataSet::Refresh()
     }
     cur_ = target;
     bof_ = cur_ <= 0;
-    eof_ = rows_.empty();
+    eof_ = RecordCount() == 0;
     NotifyRows();
     NotifyData(QString());
     if (AfterScroll)
@@ -913,13 +937,13 @@ void TDataSet::MoveTo(int row)
         // Beyond the rows found so far: more are asked for.
         FetchForward();
     }
-    if (rows_.empty()) {
+    if (RecordCount() == 0) {
         cur_ = -1;
         bof_ = eof_ = true;
         NotifyData(QString());
         return;
     }
-    const int last = static_cast<int>(rows_.size()) - 1;
+    const int last = RecordCount() - 1;
     bof_ = row < 0;
     eof_ = row > last;
     const int target = std::clamp(row, 0, last);
@@ -961,7 +985,7 @@ void TDataSet::Last()
         if (AfterScroll)
             AfterScroll(this);
     } else {
-        MoveTo(static_cast<int>(rows_.size()) - 1);
+        MoveTo(RecordCount() - 1);
     }
     eof_ = true;
 }
@@ -1046,7 +1070,7 @@ bool TDataSet::Locate(const QString& fields, const QVariant& values, int options
 int TDataSet::FindHeld(const std::vector<int>& cols, const QVariantList& wanted, int options, int from) const
 {
     const Qt::CaseSensitivity cs = (options & loCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    for (size_t r = std::max(0, from); r < rows_.size(); ++r) {
+    for (int r = std::max(0, from); r < RecordCount(); ++r) {
         bool all = true;
         for (size_t k = 0; k < cols.size() && all; ++k) {
             const QVariant& w = wanted[static_cast<int>(k)];
@@ -1112,8 +1136,30 @@ QVariant TDataSet::LoadMemo(int row, int column) const
     return loaded;
 }
 
+int TDataSet::RecordCount() const
+{
+    return packed_ ? packed_->rowCount() : static_cast<int>(rows_.size());
+}
+
+void TDataSet::OpenPacked()
+{
+    if (Active())
+        return;
+    if (CanModify())
+        throw DataSetError(QStringLiteral("%1: yalnız salt okunur veri kümesi bu yolla açılır").arg(objectName()));
+    wantPacked_ = true;
+    Open();
+}
+
 QVariant TDataSet::CellValue(int row, int column) const
 {
+    if (packed_) {
+        if (row < 0 || row >= packed_->rowCount() || column < 0 || column >= FieldCount())
+            return QVariant();
+        const int at = fieldColumn_[column];
+        return fields_[column]->DataType() == FieldType::Memo ? packed_->memo(Trans(), row, at, true)
+                                                              : packed_->value(row, at);
+    }
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= FieldCount())
         return QVariant();
     const QVariant& v = rows_[row][column];
@@ -1124,6 +1170,13 @@ QVariant TDataSet::CellValue(int row, int column) const
 
 QVariant TDataSet::PeekValue(int row, int column) const
 {
+    if (packed_) {
+        if (row < 0 || row >= packed_->rowCount() || column < 0 || column >= FieldCount())
+            return QVariant();
+        const int at = fieldColumn_[column];
+        return fields_[column]->DataType() == FieldType::Memo ? packed_->memo(Trans(), row, at, false)
+                                                              : packed_->value(row, at);
+    }
     if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= FieldCount())
         return QVariant();
     const QVariant& v = rows_[row][column];

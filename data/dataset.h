@@ -28,6 +28,7 @@ class QTimer;
 namespace fb {
 class BackgroundReader;
 class SearchCopy;
+class PackedRows;
 } // namespace fb
 
 class TDataSet;
@@ -287,6 +288,15 @@ public:
     void SetSearchCopy(std::shared_ptr<fb::SearchCopy> copy);
     const fb::SearchCopy* SearchCopyInUse() const { return searchCopy_.get(); }
 
+    // Opens a read-only dataset with its rows packed as the database sent
+    // them (see fb::PackedRows), for reports over many rows: the whole result
+    // read at once, values made only when asked for (CellValue, PeekValue,
+    // the fields of the current row), no QVariant kept per cell. The moves,
+    // Locate and Refresh work as usual; reading by key and reading in the
+    // background do not apply. Until the dataset closes.
+    void OpenPacked();
+    bool Packed() const { return packed_ != nullptr; }
+
     // Brings in what changed in the table since the rows were read: changed
     // rows are put in their place in the order (or taken out when they no
     // longer meet the filter), deleted ones removed, and the cursor stays on
@@ -305,7 +315,7 @@ public:
     bool Bof() const { return bof_; }
     bool Eof() const { return eof_; }
     bool IsEmpty() const { return rows_.empty() && state_ != DSState::Insert; }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecordCount() const;
     // 1-based; 0 when there is no current row.
     int RecNo() const { return cur_ + 1; }
     void SetRecNo(int recNo);
@@ -480,6 +490,10 @@ private:
     int requested_ = 0;
     std::unique_ptr<fb::BackgroundReader> reader_;
     std::shared_ptr<fb::SearchCopy> searchCopy_;
+    // The rows of OpenPacked (rows_ then stays empty).
+    std::unique_ptr<fb::PackedRows> packed_;
+    std::vector<int> fieldColumn_; // field -> statement column there
+    bool wantPacked_ = false;
     QTimer* releaseTimer_ = nullptr;
 
     DSState state_ = DSState::Inactive;

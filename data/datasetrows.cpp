@@ -302,7 +302,7 @@ bool TDataSet::AtFirstRow() const
 
 bool TDataSet::AtLastRow() const
 {
-    return !Active() || (atTail_ && cur_ >= static_cast<int>(rows_.size()) - 1);
+    return !Active() || (atTail_ && cur_ >= RecordCount() - 1);
 }
 
 // The first row of the result whose fields equal the values, found by the

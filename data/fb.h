@@ -216,6 +216,9 @@ public:
     bool isNull(int column) const;
     // Memo columns come back as BlobId unless loadBlobs is true.
     QVariant value(int column, bool loadBlobs = true) const;
+    // The fetched row as the client library left it (fb::ColumnRows copies
+    // from it without making values).
+    const XSQLVAR& raw(int column) const { return out_->sqlvar[column]; }
 
     // One statement with no result, run at once.
     static void executeImmediate(Transaction& tr, const QString& sql);

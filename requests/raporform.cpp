@@ -65,9 +65,9 @@ QList<ReportColumn> ReportColumns()
     };
 }
 
-// The grid's keys beside the buttons: on one line where the row has room,
-// on two on a narrow window, shortened at the end below that; it never sets
-// the window's least width.
+// The grid's keys beside the buttons: on one line where the row has room to
+// spare, on two on a narrow window, shortened at the end below that; the text
+// keeps clear of the window's edge and never sets the window's least width.
 class KeyHint : public QLabel
 {
 public:
@@ -92,12 +92,13 @@ protected:
     }
 
 private:
-    static QString Gap() { return QStringLiteral("   "); }
+    static QString Gap() { return QStringLiteral("  ·  "); }
     QString OneLine() const { return items_.join(Gap()); }
     void Choose()
     {
         const QFontMetrics fm = fontMetrics();
-        const int room = std::max(0, width() - 2);
+        // A few points to spare: a line that only just fits reads as cut.
+        const int room = std::max(0, contentsRect().width() - fm.averageCharWidth() * 2);
         const QString one = OneLine();
         if (fm.horizontalAdvance(one) <= room) {
             setText(one);
@@ -224,7 +225,7 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
     row->setObjectName(QStringLiteral("CommandRow"));
     row->setStyleSheet(QStringLiteral("#CommandRow { background: #e8eef5; border-bottom: 1px solid #c5d0dc; }"));
     auto* commands = new QHBoxLayout(row);
-    commands->setContentsMargins(8, 6, 8, 6);
+    commands->setContentsMargins(8, 6, 12, 6);
     commands->setSpacing(6);
     ExcelBtn = new QPushButton(QStringLiteral("&Excel'e Gönder"), row);
     ExcelBtn->setObjectName(QStringLiteral("ExcelBtn"));
@@ -240,8 +241,8 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
     }
     commands->addSpacing(12);
     auto* keysHint =
-        new KeyHint({QStringLiteral("Shift+F10: sütun menüsü"), QStringLiteral("Alt+Aşağı: süzme"),
-                     QStringLiteral("Ctrl+Shift+F10: alt bilgi"), QStringLiteral("Ctrl+Shift+Sol/Sağ: sütunu taşı")},
+        new KeyHint({QStringLiteral("Shift+F10: sütun menüsü"), QStringLiteral("Alt+↓: süzme"),
+                     QStringLiteral("Ctrl+Shift+F10: alt bilgi"), QStringLiteral("Ctrl+Shift+←/→: sütunu taşı")},
                     row);
     keysHint->setObjectName(QStringLiteral("KeysHint"));
     keysHint->setStyleSheet(QStringLiteral("color: #4a5a70;"));
@@ -293,7 +294,7 @@ void TRaporForm::FormShow()
     Msg::Guard([this] {
         TIBQuery* q = DM->TeknikQR;
         q->SetSQL(SelectStatement());
-        q->Open();
+        q->OpenPacked();
         cxGrid1DBTableView1->BindDataSet(q);
     });
     cxGrid1DBTableView1->setFocus();

@@ -44,6 +44,9 @@ private slots:
     void runAsUnitIsAllOrNothing();
     void queryStatementsAndCount();
     void fieldConversions();
+    void packedRowsReadAsPlainRows_data();
+    void packedRowsReadAsPlainRows();
+    void packedRowsBrowse();
 };
 
 void TestData::otomatikGivenDistinctNeverReused()
@@ -577,6 +580,122 @@ void TestData::fieldConversions()
     QCOMPARE(birim->DisplayText(), QString("1.000.000.000.000,25"));
     dm->TeknikTB->Cancel();
     QVERIFY_THROWS_EXCEPTION(std::exception, adet->SetAsString("1"));
+}
+
+namespace {
+
+// Requests with every kind of column a report meets: Turkish texts, a text
+// with trailing blanks, numbers, dates with and without a time of day, memos
+// (with a line break, empty, NULL) and rows that are mostly NULL.
+void FillRequests(TestDb& db)
+{
+    db.exec({"INSERT INTO TEKNIK (FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, DURUMU, URUN, GENEL_TOPLAM, SERVIS_UCRETI, "
+             "ARIZANIN_TANIMI, YAPILAN_ISIN_TANIMI, DIGER_URUN, SONUC, TESLIM_TARIHI) VALUES (101, 'C1', 'ŞÜKRÜ', "
+             "'IŞIK  ', '05.03.2024', 2, '3', 1234.5, -0.25, 'Açılmıyor' || ASCII_CHAR(10) || 'Fan sesi var', '', "
+             "NULL, 4, '07.03.2024 14:35:10')",
+             "INSERT INTO TEKNIK (FORM_NO) VALUES (102)",
+             "INSERT INTO TEKNIK (FORM_NO, ADI, SOYADI, TARIH, GENEL_TOPLAM, ARIZANIN_TANIMI, DURUMU) VALUES "
+             "(103, 'İSMAİL', 'ĞÜNEŞ', '31.12.1899', 0, 'ekran', 0)",
+             "INSERT INTO TEKNIK (FORM_NO, ADI, GENEL_TOPLAM, YAPILAN_ISIN_TANIMI) VALUES (104, '', 99.99, "
+             "'Değişti')"});
+}
+
+} // namespace
+
+void TestData::packedRowsReadAsPlainRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("every column of the table") << "select * from TEKNIK order by FORM_NO";
+    // The row version kept as no field: the fields after it move up one.
+    QTest::newRow("row version first") << "select DEGISIM_NO, FORM_NO, ADI, ARIZANIN_TANIMI, TARIH from TEKNIK";
+    QTest::newRow("cast kinds") << "select OTOMATIK, CAST(GENEL_TOPLAM AS NUMERIC(9,2)) AS N, CAST(FORM_NO AS "
+                                   "SMALLINT) AS S, CAST(ADI AS CHAR(12)) AS C, CAST(GENEL_TOPLAM AS FLOAT) AS F "
+                                   "from TEKNIK";
+    QTest::newRow("no rows") << "select * from TEKNIK where FORM_NO < 0";
+}
+
+void TestData::packedRowsReadAsPlainRows()
+{
+    QFETCH(QString, sql);
+    TestDb db;
+    FillRequests(db);
+    auto dm = db.connect();
+    TIBQuery* plain = dm->TeknikQR;
+    TIBQuery* packed = dm->CariKodQR;
+    plain->SetSQL(sql);
+    packed->SetSQL(sql);
+    plain->Open();
+    packed->OpenPacked();
+    QVERIFY(packed->Packed());
+    QVERIFY(!plain->Packed());
+    QCOMPARE(packed->FieldNames(), plain->FieldNames());
+    QCOMPARE(packed->RecordCount(), plain->RecordCount());
+    for (int f = 0; f < plain->FieldCount(); ++f)
+        QCOMPARE(packed->Fields(f)->DataType(), plain->Fields(f)->DataType());
+    // Each value alike, by pass and by cell, in an order that is not the
+    // rows' own; a memo read once for a pass is read again afterwards.
+    for (int r = plain->RecordCount() - 1; r >= 0; --r)
+        for (int f = 0; f < plain->FieldCount(); ++f) {
+            const QString where = QString("row %1, %2").arg(r).arg(plain->Fields(f)->FieldName());
+            const QVariant want = plain->CellValue(r, f);
+            QVERIFY2(packed->PeekValue(r, f) == want, qPrintable(where));
+            QVERIFY2(packed->CellValue(r, f) == want, qPrintable(where));
+            QVERIFY2(packed->CellValue(r, f).metaType() == want.metaType(), qPrintable(where));
+            QCOMPARE(packed->CellValue(r, f).isNull(), want.isNull());
+        }
+    QVERIFY(!packed->CellValue(plain->RecordCount(), 0).isValid());
+    QVERIFY(!packed->CellValue(0, plain->FieldCount()).isValid());
+}
+
+void TestData::packedRowsBrowse()
+{
+    TestDb db;
+    FillRequests(db);
+    auto dm = db.connect();
+    TIBQuery* q = dm->TeknikQR;
+    q->SetSQL("select OTOMATIK, FORM_NO, ADI, ARIZANIN_TANIMI from TEKNIK order by FORM_NO");
+    q->OpenPacked();
+    QCOMPARE(q->RecordCount(), 4);
+    QCOMPARE(q->RecNo(), 1);
+    QCOMPARE(q->FieldByName("ADI")->AsString(), QString("ŞÜKRÜ"));
+    QCOMPARE(q->FieldByName("ARIZANIN_TANIMI")->AsString(), QString("Açılmıyor\nFan sesi var"));
+    q->Next();
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 102);
+    QVERIFY(q->FieldByName("ADI")->IsNull());
+    q->Last();
+    QVERIFY(q->Eof());
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 104);
+    QVERIFY(q->AtLastRow());
+    q->Next();
+    QCOMPARE(q->RecNo(), 4);
+    QVERIFY(q->Locate("ADI", QString("İSMAİL")));
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 103);
+    QVERIFY(!q->Locate("FORM_NO", 999));
+    QVERIFY_THROWS_EXCEPTION(DataSetError, q->Edit());
+    // Read again with a new request: packed still, on the same request.
+    db.exec({"INSERT INTO TEKNIK (FORM_NO, ADI) VALUES (100, 'YENİ')"});
+    q->Refresh();
+    QVERIFY(q->Packed());
+    QCOMPARE(q->RecordCount(), 5);
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 103);
+    QCOMPARE(q->RecNo(), 4);
+    // Closing ends the packed reading: the next opening is the usual one.
+    q->Close();
+    QVERIFY(!q->Packed());
+    q->Open();
+    QVERIFY(!q->Packed());
+    QCOMPARE(q->RecordCount(), 5);
+    q->Close();
+    // Only a dataset that cannot change opens packed.
+    QVERIFY_THROWS_EXCEPTION(DataSetError, dm->TeknikTB->OpenPacked());
+    QVERIFY(!dm->TeknikTB->Active());
+    // A statement the database refuses leaves the next opening the usual one.
+    q->SetSQL("select NO_SUCH_COLUMN from TEKNIK");
+    QVERIFY_THROWS_EXCEPTION(std::exception, q->OpenPacked());
+    QVERIFY(!q->Active());
+    q->SetSQL("select FORM_NO from TEKNIK");
+    q->Open();
+    QVERIFY(!q->Packed());
 }
 
 QTEST_MAIN(TestData)

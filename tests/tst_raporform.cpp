@@ -146,6 +146,8 @@ private slots:
     void excelExportCannotWrite();
     void opensFromTheRequestForm();
     void listsEveryRequestAfterASearch();
+    void keyHintFitsTheWindow_data();
+    void keyHintFitsTheWindow();
 
 private:
     // Opens the window, runs the arrangement, closes it with Esc.
@@ -574,6 +576,47 @@ void TestRaporForm::listsEveryRequestAfterASearch()
     q->Open();
     QCOMPARE(q->RecordCount(), 1);
     session([&](TRaporForm& f) { QCOMPARE(f.cxGrid1DBTableView1->Arranger().FilteredCount(), 6); });
+}
+
+void TestRaporForm::keyHintFitsTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("whole");
+    // The window on a 1366 and on a 1024 point wide screen, and at its least
+    // (where the end of a line may give way).
+    QTest::newRow("1366 screen") << 1326 << 1 << true;
+    QTest::newRow("1024 screen") << 984 << 1 << true;
+    QTest::newRow("narrow") << 640 << 2 << false;
+}
+
+void TestRaporForm::keyHintFitsTheWindow()
+{
+    QFETCH(int, width);
+    QFETCH(int, lines);
+    QFETCH(bool, whole);
+    session([&](TRaporForm& f) {
+        f.resize(width, 700);
+        QApplication::processEvents();
+        auto* hint = f.findChild<QLabel*>("KeysHint");
+        QVERIFY(hint);
+        const QStringList shown = hint->text().split('\n');
+        QCOMPARE(shown.size(), lines);
+        // Every key is there on a window this wide, nothing shortened.
+        for (const QString& key : {"Shift+F10", "Alt+↓", "Ctrl+Shift+F10", "Ctrl+Shift+←/→"})
+            QVERIFY2(!whole || hint->text().contains(key), qPrintable(hint->text()));
+        QVERIFY(!whole || !hint->text().contains(QChar(0x2026)));
+        // Each line inside the label with room to spare, and the label
+        // inside the window clear of its right edge.
+        const QFontMetrics fm = hint->fontMetrics();
+        for (const QString& line : shown)
+            QVERIFY2(fm.horizontalAdvance(line) + fm.averageCharWidth() <= hint->contentsRect().width(),
+                     qPrintable(line));
+        const QRect inWindow(hint->mapTo(&f, QPoint(0, 0)), hint->size());
+        QVERIFY2(inWindow.right() <= f.width() - 8, qPrintable(QString::number(inWindow.right())));
+        QVERIFY(inWindow.left() > f.ExcelBtn->mapTo(&f, QPoint(f.ExcelBtn->width(), 0)).x());
+        QVERIFY(inWindow.left() > f.KapatBtn->mapTo(&f, QPoint(f.KapatBtn->width(), 0)).x());
+    });
 }
 
 QTEST_MAIN(TestRaporForm)

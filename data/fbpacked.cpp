@@ -1,0 +1,234 @@
+#include "data/fbpacked.h"
+
+#include "common/core/win1254.h"
+
+#include <cstring>
+
+namespace fb {
+
+namespace {
+
+const QDate kEpoch(1858, 11, 17);
+
+double Scaled(qint64 v, int scale)
+{
+    double d = static_cast<double>(v);
+    for (int i = 0; i < -scale; ++i)
+        d /= 10.0;
+    return d;
+}
+
+template <typename T>
+T Load(const void* p)
+{
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+
+} // namespace
+
+void PackedRows::clear()
+{
+    cols_.clear();
+    records_.clear();
+    records_.shrink_to_fit();
+    text_.clear();
+    text_.shrink_to_fit();
+    rows_ = 0;
+}
+
+void PackedRows::read(Statement& st)
+{
+    clear();
+    const int n = static_cast<int>(st.columns().size());
+    cols_.resize(n);
+    for (int i = 0; i < n; ++i) {
+        const XSQLVAR& v = st.raw(i);
+        Col& c = cols_[i];
+        c.scale = v.sqlscale;
+        c.sqlType = static_cast<short>(v.sqltype & ~1);
+        switch (c.sqlType) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            c.kind = Kind::Text;
+            break;
+        case SQL_SHORT:
+            c.kind = v.sqlscale < 0 ? Kind::Scaled : Kind::Short;
+            break;
+        case SQL_LONG:
+            c.kind = v.sqlscale < 0 ? Kind::Scaled : Kind::Long;
+            break;
+        case SQL_INT64:
+            c.kind = v.sqlscale < 0 ? Kind::Scaled : Kind::Int64;
+            break;
+        case SQL_FLOAT:
+            c.kind = Kind::Float;
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            c.kind = Kind::Double;
+            break;
+        case SQL_TIMESTAMP:
+            c.kind = Kind::Stamp;
+            break;
+        case SQL_TYPE_DATE:
+            c.kind = Kind::Date;
+            break;
+        case SQL_TYPE_TIME:
+            c.kind = Kind::Time;
+            break;
+        case SQL_BLOB:
+            c.kind = Kind::Blob;
+            break;
+        case SQL_BOOLEAN:
+            c.kind = Kind::Bool;
+            break;
+        default:
+            c.kind = Kind::None;
+        }
+    }
+    nullBytes_ = (size_t(n) + 7) / 8;
+    nullBytes_ = (nullBytes_ + 7) & ~size_t(7);
+    stride_ = nullBytes_ + size_t(n) * 8;
+    records_.reserve(stride_ * 1024);
+    while (st.fetch()) {
+        const size_t at = records_.size();
+        records_.resize(at + stride_);
+        unsigned char* rec = records_.data() + at;
+        std::memset(rec, 0, stride_);
+        for (int i = 0; i < n; ++i) {
+            const XSQLVAR& v = st.raw(i);
+            const Col& c = cols_[i];
+            unsigned char* slot = rec + nullBytes_ + size_t(i) * 8;
+            if (*v.sqlind < 0) {
+                rec[i >> 3] |= static_cast<unsigned char>(1u << (i & 7));
+                continue;
+            }
+            const char* d = v.sqldata;
+            qint64 w = 0;
+            switch (c.kind) {
+            case Kind::Text: {
+                qsizetype len;
+                const char* from = d;
+                if (c.sqlType == SQL_TEXT) {
+                    len = v.sqllen;
+                    while (len > 0 && d[len - 1] == ' ')
+                        --len;
+                } else {
+                    len = Load<short>(d);
+                    from = d + 2;
+                }
+                const quint32 start = static_cast<quint32>(text_.size());
+                text_.insert(text_.end(), from, from + len);
+                const quint32 place[2] = {start, static_cast<quint32>(len)};
+                std::memcpy(slot, place, 8);
+                continue;
+            }
+            case Kind::Float: {
+                const double x = Load<float>(d);
+                std::memcpy(slot, &x, 8);
+                continue;
+            }
+            case Kind::Short:
+                w = Load<short>(d);
+                break;
+            case Kind::Long:
+            case Kind::Date:
+            case Kind::Time:
+                w = Load<ISC_LONG>(d);
+                break;
+            case Kind::Scaled:
+                w = c.sqlType == SQL_SHORT  ? Load<short>(d)
+                    : c.sqlType == SQL_LONG ? Load<ISC_LONG>(d)
+                                            : Load<ISC_INT64>(d);
+                break;
+            case Kind::Bool:
+                w = *d != 0;
+                break;
+            case Kind::None:
+                break;
+            default: // 8 bytes as they are: INT64, DOUBLE, TIMESTAMP, a blob's identity
+                std::memcpy(&w, d, 8);
+            }
+            std::memcpy(slot, &w, 8);
+        }
+        ++rows_;
+    }
+    records_.shrink_to_fit();
+    text_.shrink_to_fit();
+}
+
+qint64 PackedRows::word(int row, int column) const
+{
+    return Load<qint64>(record(row) + nullBytes_ + size_t(column) * 8);
+}
+
+QVariant PackedRows::value(int row, int column) const
+{
+    if (isNull(row, column))
+        return QVariant();
+    const Col& c = cols_[column];
+    const unsigned char* slot = record(row) + nullBytes_ + size_t(column) * 8;
+    switch (c.kind) {
+    case Kind::Text: {
+        quint32 place[2];
+        std::memcpy(place, slot, 8);
+        return win1254::decode(text_.data() + place[0], place[1]);
+    }
+    case Kind::Short:
+    case Kind::Long:
+        return int(Load<qint64>(slot));
+    case Kind::Int64:
+        return qlonglong(Load<qint64>(slot));
+    case Kind::Scaled:
+        return Scaled(Load<qint64>(slot), c.scale);
+    case Kind::Float:
+    case Kind::Double:
+        return Load<double>(slot);
+    case Kind::Stamp:
+        return fromTimestamp(Load<ISC_TIMESTAMP>(slot));
+    case Kind::Date:
+        return QDateTime(kEpoch.addDays(Load<qint64>(slot)), QTime(0, 0));
+    case Kind::Time:
+        return QTime::fromMSecsSinceStartOfDay(static_cast<int>(Load<qint64>(slot) / 10));
+    case Kind::Blob:
+        return QVariant::fromValue(BlobId{Load<ISC_QUAD>(slot)});
+    case Kind::Bool:
+        return Load<qint64>(slot) != 0;
+    case Kind::None:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant PackedRows::memo(Transaction& tr, int row, int column, bool keep) const
+{
+    const Col& c = cols_[column];
+    if (c.kind != Kind::Blob)
+        return value(row, column);
+    if (isNull(row, column))
+        return QVariant();
+    if (!c.memoRead.empty() && c.memoRead[row])
+        return c.memos[row];
+    const QString text = readTextBlob(tr, Load<ISC_QUAD>(record(row) + nullBytes_ + size_t(column) * 8));
+    if (keep) {
+        if (c.memoRead.empty()) {
+            c.memoRead.assign(rows_, 0);
+            c.memos.resize(rows_);
+        }
+        c.memos[row] = text;
+        c.memoRead[row] = 1;
+    }
+    return text;
+}
+
+qsizetype PackedRows::bytes() const
+{
+    qsizetype total = qsizetype(records_.capacity() + text_.capacity());
+    for (const Col& c : cols_)
+        total += qsizetype(c.memos.capacity() * sizeof(QString)) + qsizetype(c.memoRead.capacity());
+    return total;
+}
+
+} // namespace fb
