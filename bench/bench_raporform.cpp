@@ -3,8 +3,9 @@
 // builds the column's Turkish order, and again), grouping by two columns, a
 // filter, a footer total and the spreadsheet of all requests. Each step is
 // timed until the grid has repainted, alternated with the bare read of the
-// same rows in the same run (for the export, the bare read with the three
-// memos of every row), medians in milliseconds; the peak memory at the end.
+// same rows in the same run (for the export, the statement that reads the
+// three memos of every row, bare; beside it, once, the bare read with every
+// memo read one by one), medians in milliseconds; the peak memory at the end.
 //
 //   bench_raporform [REQUESTS [DATABASE]]      (default 100000; a DATABASE
 //   path is filled when missing and kept, for repeated runs)
@@ -50,7 +51,28 @@ void Shown(TReportGrid* g)
     g->FooterBar()->repaint();
 }
 
-// The bare read with the memo texts of every row.
+// The statement the export reads the memo texts of every row with
+// (TDataSet::ReadMemosAhead), fetched bare: the database work of an export of
+// rows already read.
+void BareMemosAhead(fb::Transaction& tr)
+{
+    QStringList columns{"Q.OTOMATIK"};
+    for (const char* m : {"DIGER_URUN", "ARIZANIN_TANIMI", "YAPILAN_ISIN_TANIMI"}) {
+        const QString name = QStringLiteral("Q.") + QLatin1String(m);
+        columns << name
+                << QStringLiteral("CASE WHEN CHAR_LENGTH(%1) <= 1000 THEN CAST(%1 AS VARCHAR(1000)) END").arg(name);
+    }
+    fb::Statement st(tr);
+    st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(", "), TRaporForm::SelectStatement()));
+    st.execute();
+    const int n = static_cast<int>(st.columns().size());
+    volatile qsizetype sink = 0;
+    while (st.fetch())
+        for (int i = 0; i < n; ++i)
+            sink = sink + (st.isNull(i) ? 0 : 1);
+}
+
+// The bare read with the memo texts of every row read one by one.
 void BareReadWithMemos(fb::Transaction& tr)
 {
     fb::Statement st(tr);
@@ -249,9 +271,12 @@ int main(int argc, char** argv)
     g->ClearGrouping();
     Shown(g);
     const QString xls = dir.filePath("rapor.xls");
+    out << QString("  (the bare read with every memo read one by one: %1 ms)")
+               .arg(TimeMs([&] { BareReadWithMemos(tr); }), 0, 'f', 1)
+        << Qt::endl;
     Step(
         "export all rows, 18 columns, to .xls", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
-        [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+        [&] { BareMemosAhead(tr); }, "goal: < 3000 ms", 3);
     out << "  (file " << QFile(xls).size() / 1024 << " KB)" << Qt::endl;
     memory("after exporting");
     g->GroupBy(sonuc);
@@ -259,7 +284,7 @@ int main(int argc, char** argv)
     g->SetFilter(total, over);
     Step(
         "export grouped and filtered view", nullptr, [&] { g->ExportXls(xls, "Teknik Servis Raporu"); },
-        [&] { BareReadWithMemos(tr); }, "goal: < 3000 ms", 3);
+        [&] { BareMemosAhead(tr); }, "goal: < 3000 ms", 3);
 
     f.reject();
     out << "load at the end " << load() << Qt::endl;

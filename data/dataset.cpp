@@ -5,12 +5,14 @@
 #include "data/fbreader.h"
 #include "data/searchcopy.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ------------------------------------------------------------------ helpers
 
@@ -1149,6 +1151,71 @@ void TDataSet::OpenPacked()
         throw DataSetError(QStringLiteral("%1: yalnız salt okunur veri kümesi bu yolla açılır").arg(objectName()));
     wantPacked_ = true;
     Open();
+}
+
+void TDataSet::ReadMemosAhead(const std::vector<int>& fields)
+{
+    if (!packed_ || otomatik_ < 0 || packed_->rowCount() == 0)
+        return;
+    std::vector<int> memos;
+    for (int f : fields)
+        if (f >= 0 && f < FieldCount() && fields_[f]->DataType() == FieldType::Memo &&
+            std::find(memos.begin(), memos.end(), f) == memos.end())
+            memos.push_back(f);
+    if (memos.empty())
+        return;
+    // Texts up to this long come in the rows of the statement; longer ones
+    // by their blobs.
+    constexpr int kInline = 1000;
+    QStringList columns{QStringLiteral("Q.") + fields_[otomatik_]->FieldName()};
+    for (int f : memos) {
+        const QString name = QStringLiteral("Q.") + fields_[f]->FieldName();
+        columns << name
+                << QStringLiteral("CASE WHEN CHAR_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2)) END")
+                       .arg(name)
+                       .arg(kInline);
+    }
+    QHash<qint64, int> rowOf;
+    rowOf.reserve(packed_->rowCount());
+    const int idColumn = fieldColumn_[otomatik_];
+    for (int r = 0; r < packed_->rowCount(); ++r)
+        if (!packed_->isNull(r, idColumn))
+            rowOf.insert(packed_->integer(r, idColumn), r);
+    try {
+        fb::Statement st(Trans());
+        st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(QStringLiteral(", ")), SelectSQL()));
+        st.execute();
+        while (st.fetch()) {
+            const auto it = rowOf.constFind(st.isNull(0) ? -1 : st.value(0).toLongLong());
+            if (it == rowOf.cend())
+                continue;
+            for (size_t k = 0; k < memos.size(); ++k) {
+                const int blob = 1 + 2 * static_cast<int>(k);
+                if (st.isNull(blob) || st.isNull(blob + 1))
+                    continue;
+                const int at = fieldColumn_[memos[k]];
+                qint64 id = 0;
+                std::memcpy(&id, st.raw(blob).sqldata, sizeof id);
+                // The same blob as read with the row: not changed since.
+                if (id == packed_->blobWord(it.value(), at))
+                    packed_->keepMemo(it.value(), at, st.value(blob + 1).toString());
+            }
+        }
+    } catch (const fb::Error&) {
+        // A statement the engine will not take this way (a derived table of
+        // it refused): the memos are read one by one as before.
+    }
+}
+
+void TDataSet::ForgetMemos()
+{
+    if (packed_)
+        packed_->forgetMemos();
+}
+
+qsizetype TDataSet::MemosHeld() const
+{
+    return packed_ ? packed_->memosKept() : 0;
 }
 
 QVariant TDataSet::CellValue(int row, int column) const

@@ -296,6 +296,16 @@ public:
     // background do not apply. Until the dataset closes.
     void OpenPacked();
     bool Packed() const { return packed_ != nullptr; }
+    // A packed dataset about to give the memos of these fields for every row
+    // (an export) reads their texts in one statement, the rows found by
+    // OTOMATIK, instead of one blob after another; a memo changed since the
+    // rows were read, or a long one, is still read by its own blob, so the
+    // texts are the ones the rows were read with. Held until ForgetMemos.
+    // Does nothing for other datasets.
+    void ReadMemosAhead(const std::vector<int>& fields);
+    void ForgetMemos();
+    // Memo texts a packed dataset holds.
+    qsizetype MemosHeld() const;
 
     // Brings in what changed in the table since the rows were read: changed
     // rows are put in their place in the order (or taken out when they no

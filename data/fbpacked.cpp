@@ -2,6 +2,7 @@
 
 #include "common/core/win1254.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace fb {
@@ -221,6 +222,33 @@ QVariant PackedRows::memo(Transaction& tr, int row, int column, bool keep) const
         c.memoRead[row] = 1;
     }
     return text;
+}
+
+void PackedRows::keepMemo(int row, int column, const QString& text) const
+{
+    const Col& c = cols_[column];
+    if (c.memoRead.empty()) {
+        c.memoRead.assign(rows_, 0);
+        c.memos.resize(rows_);
+    }
+    c.memos[row] = text;
+    c.memoRead[row] = 1;
+}
+
+void PackedRows::forgetMemos() const
+{
+    for (const Col& c : cols_) {
+        std::vector<QString>().swap(c.memos);
+        std::vector<char>().swap(c.memoRead);
+    }
+}
+
+qsizetype PackedRows::memosKept() const
+{
+    qsizetype n = 0;
+    for (const Col& c : cols_)
+        n += std::count(c.memoRead.begin(), c.memoRead.end(), 1);
+    return n;
 }
 
 qsizetype PackedRows::bytes() const

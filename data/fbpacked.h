@@ -37,6 +37,16 @@ public:
     // kept (keep = false: read without keeping, for one pass over every row).
     // Null for a NULL memo.
     QVariant memo(Transaction& tr, int row, int column, bool keep) const;
+    // A whole-number column's value (0 for NULL).
+    qint64 integer(int row, int column) const { return word(row, column); }
+    // The identity of a memo (the bytes of its ISC_QUAD); 0 for NULL.
+    qint64 blobWord(int row, int column) const { return isNull(row, column) ? 0 : word(row, column); }
+    // Keeps a memo's text read otherwise (several at once), as memo() would.
+    void keepMemo(int row, int column, const QString& text) const;
+    // Lets every memo text kept go.
+    void forgetMemos() const;
+    // Memo texts kept.
+    qsizetype memosKept() const;
     // Memory held by the values, in bytes.
     qsizetype bytes() const;
 

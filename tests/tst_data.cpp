@@ -7,6 +7,7 @@
 #include "testdb.h"
 
 #include <cerrno>
+#include <numeric>
 
 class TestData : public QObject
 {
@@ -597,7 +598,10 @@ void FillRequests(TestDb& db)
              "INSERT INTO TEKNIK (FORM_NO, ADI, SOYADI, TARIH, GENEL_TOPLAM, ARIZANIN_TANIMI, DURUMU) VALUES "
              "(103, 'İSMAİL', 'ĞÜNEŞ', '31.12.1899', 0, 'ekran', 0)",
              "INSERT INTO TEKNIK (FORM_NO, ADI, GENEL_TOPLAM, YAPILAN_ISIN_TANIMI) VALUES (104, '', 99.99, "
-             "'Değişti')"});
+             "'Değişti')",
+             // A memo longer than a row brings along.
+             "INSERT INTO TEKNIK (FORM_NO, ARIZANIN_TANIMI) VALUES (105, '" + QString("ÇOK UZUN ARIZA ").repeated(100) +
+                 "')"});
 }
 
 } // namespace
@@ -605,13 +609,18 @@ void FillRequests(TestDb& db)
 void TestData::packedRowsReadAsPlainRows_data()
 {
     QTest::addColumn<QString>("sql");
-    QTest::newRow("every column of the table") << "select * from TEKNIK order by FORM_NO";
+    // Memo texts read at once: all but the NULL ones and the long one.
+    QTest::addColumn<int>("memosAhead");
+    QTest::newRow("every column of the table") << "select * from TEKNIK order by FORM_NO" << 4;
     // The row version kept as no field: the fields after it move up one.
-    QTest::newRow("row version first") << "select DEGISIM_NO, FORM_NO, ADI, ARIZANIN_TANIMI, TARIH from TEKNIK";
+    QTest::newRow("row version first")
+        << "select DEGISIM_NO, FORM_NO, ADI, ARIZANIN_TANIMI, OTOMATIK, TARIH from TEKNIK" << 2;
+    QTest::newRow("without OTOMATIK memos come one by one") << "select FORM_NO, ARIZANIN_TANIMI from TEKNIK" << 0;
     QTest::newRow("cast kinds") << "select OTOMATIK, CAST(GENEL_TOPLAM AS NUMERIC(9,2)) AS N, CAST(FORM_NO AS "
                                    "SMALLINT) AS S, CAST(ADI AS CHAR(12)) AS C, CAST(GENEL_TOPLAM AS FLOAT) AS F "
-                                   "from TEKNIK";
-    QTest::newRow("no rows") << "select * from TEKNIK where FORM_NO < 0";
+                                   "from TEKNIK"
+                                << 0;
+    QTest::newRow("no rows") << "select * from TEKNIK where FORM_NO < 0" << 0;
 }
 
 void TestData::packedRowsReadAsPlainRows()
@@ -643,6 +652,20 @@ void TestData::packedRowsReadAsPlainRows()
             QVERIFY2(packed->CellValue(r, f).metaType() == want.metaType(), qPrintable(where));
             QCOMPARE(packed->CellValue(r, f).isNull(), want.isNull());
         }
+    // The memos of every row read at once: the same texts; then let go.
+    packed->ForgetMemos();
+    QCOMPARE(packed->MemosHeld(), 0);
+    std::vector<int> every(plain->FieldCount());
+    std::iota(every.begin(), every.end(), 0);
+    packed->ReadMemosAhead(every);
+    for (int r = 0; r < plain->RecordCount(); ++r)
+        for (int f = 0; f < plain->FieldCount(); ++f)
+            QVERIFY2(packed->PeekValue(r, f) == plain->CellValue(r, f),
+                     qPrintable(QString("row %1, %2").arg(r).arg(plain->Fields(f)->FieldName())));
+    QFETCH(int, memosAhead);
+    QCOMPARE(packed->MemosHeld(), memosAhead);
+    packed->ForgetMemos();
+    QCOMPARE(packed->MemosHeld(), 0);
     QVERIFY(!packed->CellValue(plain->RecordCount(), 0).isValid());
     QVERIFY(!packed->CellValue(0, plain->FieldCount()).isValid());
 }
@@ -655,7 +678,7 @@ void TestData::packedRowsBrowse()
     TIBQuery* q = dm->TeknikQR;
     q->SetSQL("select OTOMATIK, FORM_NO, ADI, ARIZANIN_TANIMI from TEKNIK order by FORM_NO");
     q->OpenPacked();
-    QCOMPARE(q->RecordCount(), 4);
+    QCOMPARE(q->RecordCount(), 5);
     QCOMPARE(q->RecNo(), 1);
     QCOMPARE(q->FieldByName("ADI")->AsString(), QString("ŞÜKRÜ"));
     QCOMPARE(q->FieldByName("ARIZANIN_TANIMI")->AsString(), QString("Açılmıyor\nFan sesi var"));
@@ -664,10 +687,10 @@ void TestData::packedRowsBrowse()
     QVERIFY(q->FieldByName("ADI")->IsNull());
     q->Last();
     QVERIFY(q->Eof());
-    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 104);
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 105);
     QVERIFY(q->AtLastRow());
     q->Next();
-    QCOMPARE(q->RecNo(), 4);
+    QCOMPARE(q->RecNo(), 5);
     QVERIFY(q->Locate("ADI", QString("İSMAİL")));
     QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 103);
     QVERIFY(!q->Locate("FORM_NO", 999));
@@ -676,7 +699,7 @@ void TestData::packedRowsBrowse()
     db.exec({"INSERT INTO TEKNIK (FORM_NO, ADI) VALUES (100, 'YENİ')"});
     q->Refresh();
     QVERIFY(q->Packed());
-    QCOMPARE(q->RecordCount(), 5);
+    QCOMPARE(q->RecordCount(), 6);
     QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 103);
     QCOMPARE(q->RecNo(), 4);
     // Closing ends the packed reading: the next opening is the usual one.
@@ -684,7 +707,7 @@ void TestData::packedRowsBrowse()
     QVERIFY(!q->Packed());
     q->Open();
     QVERIFY(!q->Packed());
-    QCOMPARE(q->RecordCount(), 5);
+    QCOMPARE(q->RecordCount(), 6);
     q->Close();
     // Only a dataset that cannot change opens packed.
     QVERIFY_THROWS_EXCEPTION(DataSetError, dm->TeknikTB->OpenPacked());

@@ -89,6 +89,10 @@ public:
     // A value read once in a pass over every row (an export): a source that
     // keeps what it reads on demand (a dataset's memos) may let it go.
     virtual QVariant PassValue(int row, int column) const { return Value(row, column); }
+    // A pass over every row of these columns begins (ends): a source may read
+    // what it reads on demand for all rows at once.
+    virtual void BeginPass(const QList<int>& columns) const { Q_UNUSED(columns); }
+    virtual void EndPass() const {}
 };
 
 // Rows held in memory, e.g. a summary computed by a window.

@@ -58,6 +58,20 @@ public:
         const int f = column < int(fields_.size()) ? fields_[column] : -1;
         return f < 0 || !dataSet_ ? QVariant() : dataSet_->PeekValue(row, f);
     }
+    void BeginPass(const QList<int>& columns) const override
+    {
+        std::vector<int> fields;
+        for (int c : columns)
+            if (c >= 0 && c < int(fields_.size()) && fields_[c] >= 0)
+                fields.push_back(fields_[c]);
+        if (dataSet_)
+            dataSet_->ReadMemosAhead(fields);
+    }
+    void EndPass() const override
+    {
+        if (dataSet_)
+            dataSet_->ForgetMemos();
+    }
 
 private:
     QPointer<TDataSet> dataSet_;
@@ -115,9 +129,13 @@ XlsWriter::Kind XlsKindOf(GridKind k)
     }
 }
 
+// The captions of coded values already written, by column and stored value:
+// a large view repeats a handful of them.
+using CaptionCache = QHash<int, QHash<QString, QString>>;
+
 // The value written for a cell: numbers and dates as themselves, codes as
 // their captions, texts (memos with their line breaks) as stored.
-QVariant ExportValue(const GridArranger& a, int row, int column)
+QVariant ExportValue(const GridArranger& a, int row, int column, CaptionCache& captions)
 {
     const ReportColumn& c = a.Columns()[column];
     const QVariant v = a.PassValue(row, column);
@@ -140,8 +158,14 @@ QVariant ExportValue(const GridArranger& a, int row, int column)
     case GridKind::DateTime:
         return v;
     case GridKind::Option:
-    case GridKind::BitSet:
-        return c.DisplayText(v);
+    case GridKind::BitSet: {
+        QHash<QString, QString>& known = captions[column];
+        const QString key = v.toString();
+        auto it = known.constFind(key);
+        if (it == known.cend())
+            it = known.insert(key, c.DisplayText(v));
+        return it.value();
+    }
     default:
         return v.toString();
     }
@@ -153,6 +177,19 @@ void ForEachExportLine(const TReportGrid& grid, const std::function<void(const Q
 {
     const GridArranger& a = grid.Arranger();
     const QList<int> cols = grid.VisibleColumns();
+    // The source reads what it can of the pass at once, and lets it go after.
+    struct Pass
+    {
+        const GridRowSource* source;
+        ~Pass()
+        {
+            if (source)
+                source->EndPass();
+        }
+    } pass{a.Source()};
+    if (pass.source)
+        pass.source->BeginPass(cols);
+    CaptionCache captions;
     QVariantList values;
     for (int c : cols)
         values.append(a.Columns()[c].title);
@@ -163,7 +200,7 @@ void ForEachExportLine(const TReportGrid& grid, const std::function<void(const Q
         switch (l.kind) {
         case GridArranger::LineKind::Row:
             for (int c : cols)
-                values.append(ExportValue(a, l.index, c));
+                values.append(ExportValue(a, l.index, c, captions));
             break;
         case GridArranger::LineKind::GroupHeader:
             bold = true;
