@@ -78,6 +78,9 @@ private slots:
     void rectangleOnScreenKept();
     void fitInto_data();
     void fitInto();
+    void frameKeptOnScreen_data();
+    void frameKeptOnScreen();
+    void frameOffScreenNotSaved();
     void garbageFileStillOpensWindow();
     void badValues_data();
     void badValues();
@@ -307,31 +310,130 @@ void TestPlacement::fitInto_data()
 {
     QTest::addColumn<QRect>("rect");
     QTest::addColumn<QRect>("area");
+    QTest::addColumn<QMargins>("frame");
     QTest::addColumn<QRect>("fitted");
     QTest::addColumn<bool>("maximised");
     const QRect office(0, 0, 1024, 768);
     const QRect withPanel(0, 24, 1366, 744);
-    QTest::newRow("within: kept") << QRect(10, 20, 800, 600) << office << QRect(10, 20, 800, 600) << false;
-    QTest::newRow("the whole area: kept") << office << office << office << false;
+    const QMargins none;
+    // A window manager's frame: borders of 1, a title bar of 20.
+    const QMargins frame(1, 20, 1, 1);
+    QTest::newRow("within: kept") << QRect(10, 20, 800, 600) << office << none << QRect(10, 20, 800, 600) << false;
+    QTest::newRow("the whole area: kept") << office << office << none << office << false;
     QTest::newRow("from a wider screen, fits: centred")
-        << QRect(1200, 300, 800, 600) << office << QRect(112, 84, 800, 600) << false;
+        << QRect(1200, 300, 800, 600) << office << none << QRect(112, 84, 800, 600) << false;
     QTest::newRow("under a panel: centred")
-        << QRect(100, 0, 800, 600) << withPanel << QRect(283, 96, 800, 600) << false;
+        << QRect(100, 0, 800, 600) << withPanel << none << QRect(283, 96, 800, 600) << false;
     QTest::newRow("higher than the area: maximised")
-        << QRect(0, 0, 1100, 760) << QRect(0, 0, 1024, 740) << QRect(0, 0, 1024, 740) << true;
-    QTest::newRow("only wider: maximised") << QRect(0, 0, 1182, 500) << office << QRect(0, 134, 1024, 500) << true;
+        << QRect(0, 0, 1100, 760) << QRect(0, 0, 1024, 740) << none << QRect(0, 0, 1024, 740) << true;
+    QTest::newRow("only wider: maximised")
+        << QRect(0, 0, 1182, 500) << office << none << QRect(0, 134, 1024, 500) << true;
+    QTest::newRow("frame within: kept") << QRect(423, 144, 533, 480) << office << frame << QRect(423, 144, 533, 480)
+                                        << false;
+    QTest::newRow("frame at the corner: kept")
+        << QRect(1, 20, 533, 480) << office << frame << QRect(1, 20, 533, 480) << false;
+    QTest::newRow("client at the corner, title bar above the screen: centred")
+        << QRect(0, 0, 533, 480) << office << frame << QRect(245, 153, 533, 480) << false;
+    QTest::newRow("title bar under a panel: centred")
+        << QRect(100, 30, 800, 600) << withPanel << frame << QRect(283, 105, 800, 600) << false;
+    QTest::newRow("fits only without the frame: maximised")
+        << QRect(0, 10, 1024, 750) << office << frame << QRect(1, 20, 1022, 747) << true;
 }
 
 void TestPlacement::fitInto()
 {
     QFETCH(QRect, rect);
     QFETCH(QRect, area);
+    QFETCH(QMargins, frame);
     QFETCH(QRect, fitted);
     QFETCH(bool, maximised);
-    const placement::Fitted f = placement::FitInto(rect, area);
+    const placement::Fitted f = placement::FitInto(rect, area, frame);
     QCOMPARE(f.rect, fitted);
     QCOMPARE(f.maximised, maximised);
-    QVERIFY(area.contains(f.rect));
+    QVERIFY(area.contains(f.rect.marginsAdded(frame)));
+}
+
+void TestPlacement::frameKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("normPos");
+    QTest::addColumn<bool>("kept");
+    // The owner's frame tells the dialog's before the dialog is shown.
+    QTest::newRow("client at the corner") << QStringLiteral("0,0,300,200") << false;
+    QTest::newRow("title bar partly above the screen") << QStringLiteral("300,1,600,201") << false;
+    QTest::newRow("frame at the corner") << QStringLiteral("%1,%2,%3,%4") << true;
+    QTest::newRow("in the middle") << QStringLiteral("300,200,600,400") << true;
+}
+
+void TestPlacement::frameKeptOnScreen()
+{
+    QFETCH(QString, normPos);
+    QFETCH(bool, kept);
+    const QRect area = screenArea();
+    QWidget main;
+    main.setGeometry(area.adjusted(40, 60, -40, -40));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QMargins frame(main.geometry().left() - main.frameGeometry().left(),
+                         main.geometry().top() - main.frameGeometry().top(),
+                         main.frameGeometry().right() - main.geometry().right(),
+                         main.frameGeometry().bottom() - main.geometry().bottom());
+    if (frame.top() <= 0)
+        QSKIP("this platform puts no frame around windows");
+    const QPoint corner = area.topLeft() + QPoint(frame.left(), frame.top());
+    if (normPos.contains(QLatin1String("%1")))
+        normPos = normPos.arg(corner.x()).arg(corner.y()).arg(corner.x() + 300).arg(corner.y() + 200);
+    writeSection(kSection, QStringLiteral("Flags=0\nShowCmd=1\nNormPos=%1\n").arg(normPos));
+    const QStringList v = normPos.split(QLatin1Char(','));
+    const QRect stored(QPoint(v[0].toInt(), v[1].toInt()), QPoint(v[2].toInt() - 1, v[3].toInt() - 1));
+
+    Window w;
+    w.setParent(&main, Qt::Dialog);
+    KeepPlacement(&w, kSection);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(area.contains(w.frameGeometry()), qPrintable(text(w.frameGeometry())));
+    QCOMPARE(w.size(), stored.size());
+    QCOMPARE(w.geometry() == stored, kept);
+
+    // Whatever it came up with is what is kept, and it comes back the same.
+    const QRect shown = w.geometry();
+    w.reject();
+    const IniFile ini = readIni();
+    QCOMPARE(ini.readString(kSection, QStringLiteral("NormPos")), QStringLiteral("%1,%2,%3,%4")
+                                                                      .arg(shown.left())
+                                                                      .arg(shown.top())
+                                                                      .arg(shown.left() + shown.width())
+                                                                      .arg(shown.top() + shown.height()));
+}
+
+void TestPlacement::frameOffScreenNotSaved()
+{
+    // A window whose title bar went above the screen (moved there by the
+    // program or the system) is kept as it would come back: whole, centred.
+    const QRect area = screenArea();
+    QWidget w;
+    w.setGeometry(area.left() + 200, area.top() + 150, 320, 240);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (w.frameGeometry() == w.geometry())
+        QSKIP("this platform puts no frame around windows");
+    w.setGeometry(area.left(), area.top(), 320, 240);
+    QTRY_COMPARE(w.geometry().topLeft(), area.topLeft());
+    QVERIFY(!area.contains(w.frameGeometry()));
+    SavePlacement(&w, kSection);
+    const QString normPos = readIni().readString(kSection, QStringLiteral("NormPos"));
+    const QStringList v = normPos.split(QLatin1Char(','));
+    QCOMPARE(v.size(), 4);
+    const QRect kept(QPoint(v[0].toInt(), v[1].toInt()), QPoint(v[2].toInt() - 1, v[3].toInt() - 1));
+    QCOMPARE(kept.size(), QSize(320, 240));
+    const QMargins frame(w.geometry().left() - w.frameGeometry().left(), w.geometry().top() - w.frameGeometry().top(),
+                         w.frameGeometry().right() - w.geometry().right(),
+                         w.frameGeometry().bottom() - w.geometry().bottom());
+    QVERIFY2(area.contains(kept.marginsAdded(frame)), qPrintable(normPos));
+    QCOMPARE(kept.marginsAdded(frame).center(), area.center());
 }
 
 void TestPlacement::garbageFileStillOpensWindow()

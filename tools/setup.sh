@@ -27,7 +27,7 @@ packages=(
     cmake ninja-build g++ pkg-config ccache
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
     firebird-dev libfbclient2 firebird3.0-server firebird3.0-server-core firebird3.0-utils
-    libkainjow-mustache-dev libgsf-1-dev
+    libkainjow-mustache-dev libgsf-1-dev libxcb1-dev
     xvfb xauth imagemagick poppler-utils
 )
 if [ "$mode" = test ] || [ "$mode" = package ]; then

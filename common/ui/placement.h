@@ -13,8 +13,10 @@
 //
 // Restoring: a missing section leaves the designed placement. Missing keys,
 // non-numbers and absurd rectangles (empty, or a side over 32767) keep the
-// designed size and position. A window always comes up whole on a screen: a
-// stored rectangle not lying whole within a screen's available area is
+// designed size and position. A window always comes up whole on a screen,
+// frame and title bar included (the frame as the owner's window has it, before
+// the window system has told the window's own): a stored rectangle not lying
+// whole within a screen's available area is
 // centred on the screen that holds the most of it (the primary one when none
 // does), and one larger than that area opens maximised there, its normal
 // rectangle shrunk to the area. A window without a stored rectangle keeps its
@@ -25,8 +27,14 @@
 // window never comes back minimised. PixelsPerInch is read but not applied
 // (Qt scales by the device-pixel ratio itself).
 //
+// Saving: the position is the one the window system has (under X the
+// program's own copy can be stale, see placement.cpp), and a rectangle whose
+// frame begins off every screen (its title bar above or left of the screens)
+// is kept as it would be restored, centred.
+//
 // Failures to read or write the file are shown through Msg::ErrorReport (the
 // general error report) and never stop the window.
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -46,7 +54,10 @@ void RestorePlacement(QWidget* w, const QString& section);
 void SavePlacement(QWidget* w, const QString& section);
 
 // Restores the placement of a window when it is first shown (before the
-// window's own show handling: install the keeper in the constructor) and
+// window's own show handling: install the keeper in the constructor), makes
+// sure the window is where it was placed once it is on the screen (under X a
+// window manager still placing it now and then left it at the screen's
+// top-left corner, or the program's copy of its position there), and
 // saves it when the window is hidden after an accepted close (close(),
 // accept(), reject(), done()); a window destroyed while still shown saves when
 // destroyed. The keeper is a child of the window.
@@ -67,7 +78,11 @@ protected:
 private:
     QPointer<QWidget> window_;
     QString section_;
+    bool checkPlaced();
+
     bool restored_ = false;
+    bool checkPosition_ = false;
+    QRect placed_;
     bool savedSinceShow_ = true; // nothing to save before the first show
 };
 
@@ -90,18 +105,20 @@ struct Stored
 Stored Read(const IniFile& ini, const QString& section);
 
 // Where a window goes on a screen of the available area: its rectangle when it
-// lies whole in the area; otherwise centred in the area, and maximised (its
-// normal rectangle shrunk to the area) when it is larger than the area.
+// lies whole in the area together with its frame (the margins the window
+// system adds around the client area: title bar, borders); otherwise centred
+// in the area, and maximised (its normal rectangle shrunk to the area) when it
+// is larger than the area.
 struct Fitted
 {
     QRect rect;
     bool maximised = false;
 };
-Fitted FitInto(const QRect& rect, const QRect& area);
+Fitted FitInto(const QRect& rect, const QRect& area, const QMargins& frame = QMargins());
 
 // The same on the screens: kept when it lies whole on one of them; otherwise
 // fitted into the one holding the most of it (the primary one when none does).
-Fitted Fit(const QRect& rect);
+Fitted Fit(const QRect& rect, const QMargins& frame = QMargins());
 QRect FitOnScreen(const QRect& rect);
 
 } // namespace placement
