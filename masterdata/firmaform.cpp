@@ -84,15 +84,18 @@ TFirmaForm::TFirmaForm(QWidget* parent) : QDialog(parent)
     logoCaption->setAlignment(Qt::AlignRight | Qt::AlignTop);
     LogoLabel = new QLabel(this);
     LogoLabel->setObjectName(QStringLiteral("LogoLabel"));
-    LogoLabel->setFixedSize(364, 124);
+    // As wide as the fields, and high enough for a kept logo (at most
+    // 360 x 120) inside its border; a taller window gives it the room.
+    LogoLabel->setMinimumSize(200, 124);
+    LogoLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     LogoLabel->setAlignment(Qt::AlignCenter);
     LogoLabel->setStyleSheet(
         QStringLiteral("QLabel { border: 1px solid #9aa7b5; background: white; color: #777777; }"));
     grid->addWidget(logoCaption, r, 0);
-    grid->addWidget(LogoLabel, r++, 1, Qt::AlignLeft);
+    grid->setRowStretch(r, 1);
+    grid->addWidget(LogoLabel, r++, 1);
     grid->setColumnStretch(1, 1);
-    lay->addLayout(grid);
-    lay->addStretch(1);
+    lay->addLayout(grid, 1);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
@@ -131,7 +134,7 @@ TFirmaForm::TFirmaForm(QWidget* parent) : QDialog(parent)
     keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
 
     KeepPlacement(this, QStringLiteral("Firma Bilgileri"));
-    resize(560, 420);
+    resize(560, minimumSizeHint().height());
 }
 
 TFirmaForm::~TFirmaForm()

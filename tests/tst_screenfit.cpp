@@ -12,6 +12,7 @@
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
 #include "masterdata/carikodform.h"
+#include "masterdata/firmaform.h"
 #include "masterdata/tanimform.h"
 #include "requests/istekaraform.h"
 #include "requests/raporform.h"
@@ -24,8 +25,11 @@
 #include <QAbstractScrollArea>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -61,6 +65,8 @@ private slots:
     void wholeOnTheScreen();
     void nearlyScreenSizedOpensMaximised_data();
     void nearlyScreenSizedOpensMaximised();
+    void shopDetailsLaidOut_data();
+    void shopDetailsLaidOut();
 
 private:
     Fixture fx;
@@ -88,7 +94,7 @@ void TestScreenFit::wholeOnTheScreen_data()
         {"TCariKodForm", [] { return new TCariKodForm; }},   {"TYedekForm", [] { return new TYedekForm; }},
         {"TDevirForm", [] { return new TDevirForm; }},       {"TElemanSecForm", [] { return new TElemanSecForm; }},
         {"TRaporForm", [] { return new TRaporForm; }},       {"THakkindaForm", [] { return new THakkindaForm; }},
-        {"TAnaForm", [] { return new TAnaForm; }},
+        {"TAnaForm", [] { return new TAnaForm; }},           {"TFirmaForm", [] { return new TFirmaForm; }},
     };
     // Placements kept on a screen of 1920 x 1080: big in the middle, at the
     // right edge, maximised, and none at all (the designed placement).
@@ -187,6 +193,40 @@ void TestScreenFit::nearlyScreenSizedOpensMaximised()
     QCOMPARE(w->isMaximized(), maximised);
     QVERIFY(kOffice.contains(w->frameGeometry()));
     w->hide();
+}
+
+void TestScreenFit::shopDetailsLaidOut_data()
+{
+    QTest::addColumn<int>("extraHeight");
+    QTest::newRow("designed size") << 0;
+    QTest::newRow("made taller") << 160;
+}
+
+void TestScreenFit::shopDetailsLaidOut()
+{
+    // "Firma Bilgileri": the logo box as wide as the fields above it, and the
+    // buttons right below the last row, with no empty band between them.
+    QFETCH(int, extraHeight);
+    TFirmaForm w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (extraHeight) {
+        const QSize taller = w.size() + QSize(0, extraHeight);
+        w.resize(taller);
+        QTRY_COMPARE(w.size(), taller);
+    }
+    const auto at = [&w](const QWidget* c) { return QRect(c->mapTo(&w, QPoint()), c->size()); };
+    const QRect logo = at(w.LogoLabel);
+    for (const QWidget* field : {static_cast<const QWidget*>(w.AdiEdit), static_cast<const QWidget*>(w.AdresMemo),
+                                 static_cast<const QWidget*>(w.VergiNoEdit)}) {
+        QCOMPARE(logo.left(), at(field).left());
+        QCOMPARE(logo.right(), at(field).right());
+    }
+    QVERIFY(logo.top() > at(w.VergiNoEdit).bottom());
+    const int gap = at(w.KaydetBtn).top() - logo.bottom() - 1;
+    QVERIFY2(gap >= 0 && gap <= 2 * w.layout()->spacing(), qPrintable(QString("%1 pixels").arg(gap)));
+    QVERIFY(at(w.KapatBtn).bottom() < w.height());
+    w.hide();
 }
 
 int main(int argc, char** argv)
