@@ -449,6 +449,7 @@ private:
 
     // Reading by key (datasetrows.cpp).
     fb::Statement& Prepared(const QString& sql);
+    QString KeyedWhere(const QString& condition) const;
     void CheckGeneration();
     void ForgetStatements();
     int FetchInto(fb::Statement& st, std::vector<Row>& out, int limit);

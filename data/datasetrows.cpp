@@ -345,7 +345,9 @@ bool TDataSet::LocateByQuery(const QVariantList& values, const std::vector<int>&
     return cur_ >= 0;
 }
 
-QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVariant>& params)
+// The dataset's own condition and the given one, for a statement over the
+// keys of a dataset read in key order.
+QString TDataSet::KeyedWhere(const QString& condition) const
 {
     CheckActive();
     if (!keyed_)
@@ -354,9 +356,14 @@ QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVa
     if (!shape_.where.isEmpty())
         where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
     where << QLatin1Char('(') + condition + QLatin1Char(')');
-    fb::Statement& st =
-        Prepared(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
-                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where.join(QStringLiteral(" AND "))));
+    return where.join(QStringLiteral(" AND "));
+}
+
+QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVariant>& params)
+{
+    const QString where = KeyedWhere(condition);
+    fb::Statement& st = Prepared(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
+                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where));
     st.setParams(params);
     st.execute();
     QVariantList key;
@@ -369,17 +376,10 @@ QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVa
 
 std::vector<QVariantList> TDataSet::KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit)
 {
-    CheckActive();
-    if (!keyed_)
-        throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
-    QStringList where;
-    if (!shape_.where.isEmpty())
-        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
-    where << QLatin1Char('(') + condition + QLatin1Char(')');
-    fb::Statement& st =
-        Prepared(QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
-                     .arg(std::max(limit, 1))
-                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where.join(QStringLiteral(" AND "))));
+    const QString where = KeyedWhere(condition);
+    fb::Statement& st = Prepared(QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
+                                     .arg(std::max(limit, 1))
+                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where));
     st.setParams(params);
     st.execute();
     std::vector<QVariantList> keys;

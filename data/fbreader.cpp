@@ -149,6 +149,18 @@ void BackgroundReader::Run()
     }
 }
 
+// Hands a batch of a job's rows to the window's thread (when the job is
+// still wanted) and empties it.
+void BackgroundReader::HandOver(int job, std::vector<Row>& batch, bool last, const QString& error)
+{
+    if (!context_ || !Wanted(job))
+        return;
+    QMetaObject::invokeMethod(
+        context_, [d = deliver_, job, rows = std::move(batch), last, error] { d(job, rows, last, error); },
+        Qt::QueuedConnection);
+    batch.clear();
+}
+
 // Reads the rows of one job, handing them over in batches: the first as soon
 // as a screen is found or a moment has passed, the rest as they come, up to
 // what was asked for.
@@ -157,14 +169,7 @@ void BackgroundReader::Execute(int job, const QString& sql)
     constexpr int kBatch = 40;
     constexpr qint64 kWaitNs = 20'000'000;
     std::vector<Row> batch;
-    auto hand = [&](bool last, const QString& error) {
-        if (!context_ || !Wanted(job))
-            return;
-        QMetaObject::invokeMethod(
-            context_, [d = deliver_, job, rows = std::move(batch), last, error] { d(job, rows, last, error); },
-            Qt::QueuedConnection);
-        batch.clear();
-    };
+    auto hand = [&](bool last, const QString& error) { HandOver(job, batch, last, error); };
     // A cancel meant for the job before may still reach this one's first
     // call: it is tried once more.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -269,14 +274,7 @@ void BackgroundReader::ExecuteOnCopy(int job, const QString& sql, const CopySear
         return;
     }
     std::vector<Row> batch;
-    auto hand = [&](bool last, const QString& error) {
-        if (!context_ || !Wanted(job))
-            return;
-        QMetaObject::invokeMethod(
-            context_, [d = deliver_, job, rows = std::move(batch), last, error] { d(job, rows, last, error); },
-            Qt::QueuedConnection);
-        batch.clear();
-    };
+    auto hand = [&](bool last, const QString& error) { HandOver(job, batch, last, error); };
     try {
         Transaction tr(connection_, Transaction::Mode::ReadOnly);
         Statement st(tr);

@@ -74,6 +74,7 @@ private:
     // no longer wanted. fetched: rows handed over so far.
     bool AwaitAllowance(int job, int fetched, const std::function<void()>& handOver);
     bool Wanted(int job);
+    void HandOver(int job, std::vector<Row>& batch, bool last, const QString& error);
 
     ConnectParams params_;
     QPointer<QObject> context_;

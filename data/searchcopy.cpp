@@ -36,6 +36,18 @@ bool PlainContains(const QByteArray& pattern, std::string_view* literal)
     return true;
 }
 
+// The copied columns of the scan's current row (they follow OTOMATIK), as
+// views into its fetch buffer.
+void TakeValues(const RowScan& scan, std::vector<std::string_view>& values, std::vector<bool>& nulls)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        nulls[i] = scan.isNull(column);
+        const QByteArrayView b = scan.bytes(column);
+        values[i] = std::string_view(b.data(), static_cast<size_t>(b.size()));
+    }
+}
+
 } // namespace
 
 bool LikeMatches(std::string_view s, std::string_view p)
@@ -157,11 +169,7 @@ void SearchCopy::ReadWhole(Connection& connection)
     std::vector<std::string_view> values(n);
     std::vector<bool> nulls(n);
     while (scan.next()) {
-        for (int i = 0; i < n; ++i) {
-            nulls[i] = scan.isNull(i + 1);
-            const QByteArrayView b = scan.bytes(i + 1);
-            values[i] = std::string_view(b.data(), static_cast<size_t>(b.size()));
-        }
+        TakeValues(scan, values, nulls);
         const qint32 id = static_cast<qint32>(scan.integer(0));
         ids_.push_back(id);
         gone_.push_back(false);
@@ -272,11 +280,7 @@ void SearchCopy::ReadChanges(Connection& connection)
         std::vector<std::string_view> values(n);
         std::vector<bool> nulls(n);
         while (scan.next()) {
-            for (int i = 0; i < n; ++i) {
-                nulls[i] = scan.isNull(i + 1);
-                const QByteArrayView b = scan.bytes(i + 1);
-                values[i] = std::string_view(b.data(), static_cast<size_t>(b.size()));
-            }
+            TakeValues(scan, values, nulls);
             Put(static_cast<qint32>(scan.integer(0)), values, nulls);
             ++changedRowsRead_;
         }
