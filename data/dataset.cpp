@@ -958,6 +958,16 @@ void TDataSet::MoveTo(int row)
     }
 }
 
+// After the head or the tail of a keyed dataset was read in: the rows and
+// the current one are new to whoever shows them.
+void TDataSet::ShowEnd()
+{
+    NotifyRows();
+    NotifyData(QString());
+    if (AfterScroll)
+        AfterScroll(this);
+}
+
 void TDataSet::First()
 {
     if (keyed_ && !atHead_) {
@@ -965,10 +975,7 @@ void TDataSet::First()
         CheckBrowseMode();
         ReadHead();
         eof_ = rows_.empty();
-        NotifyRows();
-        NotifyData(QString());
-        if (AfterScroll)
-            AfterScroll(this);
+        ShowEnd();
     } else {
         MoveTo(0);
     }
@@ -982,10 +989,7 @@ void TDataSet::Last()
         CheckBrowseMode();
         ReadTail();
         bof_ = rows_.empty();
-        NotifyRows();
-        NotifyData(QString());
-        if (AfterScroll)
-            AfterScroll(this);
+        ShowEnd();
     } else {
         MoveTo(RecordCount() - 1);
     }

@@ -433,6 +433,7 @@ protected:
     void SetState(DSState s);
     void NotifyData(const QString& field);
     void NotifyRows();
+    void ShowEnd();
     void CheckActive() const;
     int OtomatikIndex() const { return otomatik_; }
     const std::vector<QVector<QVariant>>& Rows() const { return rows_; }
