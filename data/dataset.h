@@ -251,10 +251,12 @@ public:
     // (SQL, "?" for each of params); empty when none. Nothing moves.
     QVariantList FirstKeyWhere(const QString& condition, const QVector<QVariant>& params);
     // Reading by key: the keys of up to `limit` rows of the result that also
-    // meet `condition`, in no particular order (the database takes the
-    // quickest way to them, an index of the condition's column when there is
-    // one); fewer than `limit` are all there are.
-    std::vector<QVariantList> KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit);
+    // meet `condition`, in no particular order; fewer than `limit` are all
+    // there are. walkedBy: a column whose index the database walks in order
+    // to them, stopping at the limit (without it the database may gather
+    // every row meeting the condition first).
+    std::vector<QVariantList> KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit,
+                                        const QString& walkedBy = QString());
     // Reading by key: moves to the first row whose key is at or after `key`,
     // the rows around it read.
     void SeekKey(const QVariantList& key);

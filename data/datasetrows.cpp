@@ -374,12 +374,14 @@ QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVa
     return key;
 }
 
-std::vector<QVariantList> TDataSet::KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit)
+std::vector<QVariantList> TDataSet::KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit,
+                                              const QString& walkedBy)
 {
     const QString where = KeyedWhere(condition);
     fb::Statement& st = Prepared(QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
                                      .arg(std::max(limit, 1))
-                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where));
+                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where) +
+                                 (walkedBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + walkedBy));
     st.setParams(params);
     st.execute();
     std::vector<QVariantList> keys;

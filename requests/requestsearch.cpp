@@ -77,19 +77,21 @@ bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text)
         if (!win1254::representable(text))
             return false;
         // Every case variant of the text that occurs (looked for depth first
-        // through the column's index, each step asking only whether a row
+        // by walking the column's index, each step asking only whether a row
         // begins so) has its first request; the first of them in the list's
         // order is the one.
         const QString folded = TurkishUpper(text);
         const QString condition = column + QStringLiteral(" STARTING WITH ?");
-        auto exists = [&](const QString& prefix) { return !dataSet->KeysWhere(condition, {prefix}, 1).empty(); };
+        auto exists = [&](const QString& prefix) {
+            return !dataSet->KeysWhere(condition, {prefix}, 1, column).empty();
+        };
         // The first request of a variant: among a few, the least key; among
         // many, the first met walking the list's own order, which is near
         // (the column's index left aside: through it the database would
         // gather every one of them before taking the first).
         constexpr int kFew = 200;
         auto firstOf = [&](const QString& prefix) {
-            const std::vector<QVariantList> keys = dataSet->KeysWhere(condition, {prefix}, kFew + 1);
+            const std::vector<QVariantList> keys = dataSet->KeysWhere(condition, {prefix}, kFew + 1, column);
             if (static_cast<int>(keys.size()) > kFew)
                 return dataSet->FirstKeyWhere(column + QStringLiteral(" || '' STARTING WITH ?"), {prefix});
             QVariantList least;
