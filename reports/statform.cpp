@@ -4,6 +4,7 @@
 #include "common/ui/dbcontrols.h"
 #include "common/ui/keyrules.h"
 #include "common/ui/messages.h"
+#include "common/ui/placement.h"
 #include "common/ui/recordform.h"
 #include "common/ui/reportgrid.h"
 #include "common/ui/resimler.h"
@@ -222,6 +223,8 @@ TStatForm::TStatForm(const StatFormTexts& texts, QWidget* parent) : QDialog(pare
     keys_->keyHook = [this](QWidget* w, QKeyEvent* e) { return HandleKey(w, e); };
 
     resize(960, 640);
+    // No stored placement of its own: centred over the main window each time.
+    KeepPlacement(this, QString());
 }
 
 TStatForm::~TStatForm()

@@ -521,15 +521,19 @@ void TestPlacement::withoutSectionCentredOverOwner_data()
 {
     QTest::addColumn<QRect>("owner"); // empty: no owner
     QTest::addColumn<QSize>("size");
-    QTest::newRow("over the owner") << QRect(100, 80, 600, 500) << QSize(300, 200);
-    QTest::newRow("owner near the edge") << QRect(0, 0, 260, 180) << QSize(300, 200);
-    QTest::newRow("no owner") << QRect() << QSize(300, 200);
+    QTest::addColumn<bool>("stored"); // false: a window without a section of its own
+    QTest::newRow("over the owner") << QRect(100, 80, 600, 500) << QSize(300, 200) << true;
+    QTest::newRow("owner near the edge") << QRect(0, 0, 260, 180) << QSize(300, 200) << true;
+    QTest::newRow("no owner") << QRect() << QSize(300, 200) << true;
+    QTest::newRow("not stored, over the owner") << QRect(100, 80, 600, 500) << QSize(300, 200) << false;
+    QTest::newRow("not stored, no owner") << QRect() << QSize(300, 200) << false;
 }
 
 void TestPlacement::withoutSectionCentredOverOwner()
 {
     QFETCH(QRect, owner);
     QFETCH(QSize, size);
+    QFETCH(bool, stored);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget main;
     if (owner.isValid()) {
@@ -542,7 +546,7 @@ void TestPlacement::withoutSectionCentredOverOwner()
     for (int round = 0; round < 2; ++round) {
         QDialog w(owner.isValid() ? &main : nullptr);
         w.resize(size);
-        KeepPlacement(&w, kSection);
+        KeepPlacement(&w, stored ? kSection : QString());
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.size(), size);
@@ -552,6 +556,7 @@ void TestPlacement::withoutSectionCentredOverOwner()
         expected = placement::FitInto(expected, area).rect;
         QCOMPARE(w.geometry(), expected);
         w.hide();
+        QCOMPARE(QFile::exists(iniPath()), stored);
         QFile::remove(iniPath()); // the next one has no stored placement either
     }
 }

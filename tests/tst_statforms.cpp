@@ -133,6 +133,7 @@ private slots:
     void problemsAndOverallSuccess();
     void problemsWithoutCalls();
     void windowsFitAnOfficeScreen();
+    void reportWindowsCentredOverTheMainWindow();
 
 private:
     Fixture fx;
@@ -522,6 +523,34 @@ void TestStatForms::windowsFitAnOfficeScreen()
         QVERIFY2(least.width() <= 1000 && least.height() <= 680, qPrintable(d->objectName()));
         QVERIFY(d->width() <= 1000 && d->height() <= 680);
     }
+}
+
+void TestStatForms::reportWindowsCentredOverTheMainWindow()
+{
+    // The personnel and customer windows keep no placement of their own:
+    // each time they come up centred over the main window, and write nothing.
+    QWidget owner;
+    owner.setGeometry(20, 10, 900, 640);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (int round = 0; round < 2; ++round) {
+        TPerRapForm per(&owner);
+        TMusRapForm mus(&owner);
+        for (QDialog* d : std::initializer_list<QDialog*>{&per, &mus}) {
+            d->show();
+            QVERIFY(QTest::qWaitForWindowExposed(d));
+            QRect expected(QPoint(), d->size());
+            expected.moveCenter(owner.frameGeometry().center());
+            QCOMPARE(d->geometry(), placement::FitInto(expected, area).rect);
+            d->close();
+        }
+        owner.move(owner.pos() + QPoint(60, 40));
+    }
+    IniFile ini(SettingsFilePath());
+    QVERIFY(!placement::Read(ini, "Personel Raporları").hasSection);
+    QVERIFY(!placement::Read(ini, "Müşteri Raporları").hasSection);
+    QVERIFY(!placement::Read(ini, "").hasSection);
 }
 
 QTEST_MAIN(TestStatForms)

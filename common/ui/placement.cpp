@@ -234,7 +234,8 @@ void RestorePlacement(QWidget* w, const QString& section)
         return;
     IniFile ini;
     placement::Stored stored;
-    if (loadSettings(ini))
+    // Without a section nothing is stored: the window is only placed.
+    if (!section.isEmpty() && loadSettings(ini))
         stored = placement::Read(ini, section);
 
     const bool maximised =
@@ -285,7 +286,7 @@ void RestorePlacement(QWidget* w, const QString& section)
 
 void SavePlacement(QWidget* w, const QString& section)
 {
-    if (!w)
+    if (!w || section.isEmpty())
         return;
     IniFile ini;
     if (!loadSettings(ini))

@@ -32,6 +32,9 @@
 // frame begins off every screen (its title bar above or left of the screens)
 // is kept as it would be restored, centred.
 //
+// A window without a section of its own (an empty section name) is placed as
+// one without a stored rectangle, and nothing is saved for it.
+//
 // Failures to read or write the file are shown through Msg::ErrorReport (the
 // general error report) and never stop the window.
 #include <QMargins>
