@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 TEncokSorunForm::TEncokSorunForm(QWidget* parent) : QDialog(parent)
@@ -94,6 +95,14 @@ TEncokSorunForm::TEncokSorunForm(QWidget* parent) : QDialog(parent)
     keys_->highlight = true;
     keys_->enter = EnterMode::None;
 
+    // Until the first calculation the list tells how it is filled.
+    listHint_ = new EmptyListHint(GridView1->View(), [this] {
+        if (!BekleLb->isHidden())
+            return QString(); // being calculated
+        return GenelLb->text().isEmpty()
+                   ? QStringLiteral("Sorunların servis sayıları ve başarı yüzdeleri için Hesapla'ya basınız (Alt+H).")
+                   : QStringLiteral("Sorun listesinde kayıt yok.");
+    });
     KeepPlacement(this, QStringLiteral("En Çok Çıkan Sorunlar"));
     resize(900, 600);
 }
@@ -146,5 +155,6 @@ void TEncokSorunForm::HesaplaBtnClick()
     GridView1->SetRows(rows);
     GenelLb->setText(sum.overallText);
     BekleLb->hide();
+    listHint_->Refresh();
     QApplication::restoreOverrideCursor();
 }

@@ -4,6 +4,7 @@
 // rate of the whole service.
 #include <QDialog>
 
+class EmptyListHint;
 class KeyRules;
 class QLabel;
 class QPushButton;
@@ -33,5 +34,6 @@ protected:
 
 private:
     KeyRules* keys_;
+    EmptyListHint* listHint_ = nullptr;
     bool closing_ = false;
 };

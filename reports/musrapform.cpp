@@ -76,6 +76,11 @@ TMusRapForm::TMusRapForm(QWidget* parent)
                      GridColumn{QStringLiteral("SONUC"), QStringLiteral("Sonuç"), 250},
                      GridColumn{QStringLiteral("SERVIS_ELAMANI"), QStringLiteral("Servis Elemanları"), 220}});
     ColourRowsByCallState(DetayGrid);
+    new EmptyListHint(DetayGrid, [] {
+        return DM->ServisQR->Active() ? QStringLiteral("Bu müşterinin servisi yok.")
+                                      : QStringLiteral("Müşteriyi F11 ile (F11-Cari Ara) seçiniz; müşterinin "
+                                                       "servisleri burada listelenir.");
+    });
 }
 
 TMusRapForm::~TMusRapForm()

@@ -102,6 +102,11 @@ TPerRapForm::TPerRapForm(QWidget* parent)
                                      GridColumn{QStringLiteral("SORUN"), QStringLiteral("Sorun"), 170},
                                      GridColumn{QStringLiteral("SONUC"), QStringLiteral("Sonuç"), 200}});
     ColourRowsByCallState(DetayGrid);
+    new EmptyListHint(DetayGrid, [] {
+        return DM->ServisQR->Active()
+                   ? QStringLiteral("Bu personelin seçilen tarih aralığında servisi yok.")
+                   : QStringLiteral("Personeli ve tarih aralığını seçip Raporla'ya basınız (Alt+R).");
+    });
 }
 
 void TPerRapForm::FormShow()

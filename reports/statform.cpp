@@ -10,6 +10,7 @@
 #include "common/ui/resimler.h"
 #include "common/ui/widgetutils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLinkButton>
 #include <QGridLayout>
@@ -49,6 +50,40 @@ ReportColumn RatingColumn(const QString& name, const QString& title, int width)
     c.maximum = 5;
     c.text = [](const QVariant& v) { return QString::number(v.toInt()); };
     return c;
+}
+
+EmptyListHint::EmptyListHint(QAbstractItemView* view, std::function<QString()> text)
+    : QLabel(view->viewport()), view_(view), text_(std::move(text))
+{
+    setObjectName(QStringLiteral("EmptyListHint"));
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setStyleSheet(QStringLiteral("QLabel { color: #5b6b80; font-size: 11pt; padding: 16px; }"));
+    view->viewport()->installEventFilter(this);
+    if (QAbstractItemModel* m = view->model()) {
+        connect(m, &QAbstractItemModel::modelReset, this, &EmptyListHint::Refresh);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &EmptyListHint::Refresh);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &EmptyListHint::Refresh);
+        connect(m, &QAbstractItemModel::rowsRemoved, this, &EmptyListHint::Refresh);
+    }
+    Refresh();
+}
+
+void EmptyListHint::Refresh()
+{
+    const bool empty = !view_->model() || view_->model()->rowCount() == 0;
+    const QString text = empty ? text_() : QString();
+    setText(text);
+    setGeometry(view_->viewport()->rect());
+    setVisible(!text.isEmpty());
+}
+
+bool EmptyListHint::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Resize)
+        setGeometry(view_->viewport()->rect());
+    return QLabel::eventFilter(watched, e);
 }
 
 namespace {

@@ -5,13 +5,16 @@
 // the moves between them, and the progress shown while a summary is counted.
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+
+#include <functional>
 
 #include "common/ui/gridarranger.h"
 #include "reports/statrules.h"
 
 class KeyRules;
+class QAbstractItemView;
 class QGridLayout;
-class QLabel;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
@@ -108,6 +111,25 @@ private:
     bool closing_ = false;
     bool busy_ = false;
     QElapsedTimer repainted_;
+};
+
+// A grey note in the middle of a list while the list has no rows, telling
+// what fills it (text() is asked each time the list changes; an empty text
+// shows nothing). Set on the list after its model.
+class EmptyListHint : public QLabel
+{
+    Q_OBJECT
+public:
+    EmptyListHint(QAbstractItemView* view, std::function<QString()> text);
+    // Asks the text again, for a change the list does not see.
+    void Refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QAbstractItemView* view_;
+    std::function<QString()> text_;
 };
 
 // The text that a summary shows while it is counted.

@@ -24,6 +24,7 @@
 #include "reports/encoksorunform.h"
 #include "reports/musrapform.h"
 #include "reports/perrapform.h"
+#include "reports/statform.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -134,6 +136,7 @@ private slots:
     void problemsWithoutCalls();
     void windowsFitAnOfficeScreen();
     void reportWindowsCentredOverTheMainWindow();
+    void emptyListsTellWhatFillsThem();
 
 private:
     Fixture fx;
@@ -551,6 +554,54 @@ void TestStatForms::reportWindowsCentredOverTheMainWindow()
     QVERIFY(!placement::Read(ini, "Personel Raporları").hasSection);
     QVERIFY(!placement::Read(ini, "Müşteri Raporları").hasSection);
     QVERIFY(!placement::Read(ini, "").hasSection);
+}
+
+void TestStatForms::emptyListsTellWhatFillsThem()
+{
+    // The note standing in an empty list: what fills it, or that the report
+    // found nothing; none while the list has rows.
+    const auto shown = [](QWidget* list) {
+        const auto* hint = list->findChild<EmptyListHint*>();
+        return hint && !hint->isHidden() ? hint->text() : QString();
+    };
+    const QString choose = "Personeli ve tarih aralığını seçip Raporla'ya basınız (Alt+R).";
+    {
+        TPerRapForm f;
+        ShowActive(f);
+        f.DetayLink->click();
+        QCOMPARE(shown(f.DetayGrid), choose);
+        f.PersonelCB->setCurrentIndex(0);
+        f.Tarih1Edit->SetText("01.03.2024");
+        f.Tarih2Edit->SetText("05.03.2024");
+        f.RaporlaBtn->click();
+        QCOMPARE(f.DetayGrid->Model()->rowCount(), 5);
+        QCOMPARE(shown(f.DetayGrid), QString());
+        f.Tarih1Edit->SetText("06.03.2024");
+        f.RaporlaBtn->click();
+        QCOMPARE(shown(f.DetayGrid), QString("Bu personelin seçilen tarih aralığında servisi yok."));
+        f.DetayDonusBtn->click();
+        f.DetayLink->click();
+        QCOMPARE(shown(f.DetayGrid), choose);
+    }
+    {
+        TMusRapForm f;
+        ShowActive(f);
+        f.DetayLink->click();
+        QCOMPARE(shown(f.DetayGrid),
+                 QString("Müşteriyi F11 ile (F11-Cari Ara) seçiniz; müşterinin servisleri burada listelenir."));
+    }
+    {
+        TEncokSorunForm f;
+        ShowActive(f);
+        QTreeView* list = f.GridView1->View();
+        QCOMPARE(shown(list),
+                 QString("Sorunların servis sayıları ve başarı yüzdeleri için Hesapla'ya basınız (Alt+H)."));
+        f.HesaplaBtn->click();
+        QCOMPARE(shown(list), QString());
+        fx.db().exec({"DELETE FROM SORUN"});
+        f.HesaplaBtn->click();
+        QCOMPARE(shown(list), QString("Sorun listesinde kayıt yok."));
+    }
 }
 
 QTEST_MAIN(TestStatForms)
