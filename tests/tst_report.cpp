@@ -483,6 +483,38 @@ private slots:
         QVERIFY(!html.contains(QChar(0xE001)) && !html.contains(QChar(0xE002)));
     }
 
+    void previewCentredOverItsWindow_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::newRow("in the middle") << QRect(60, 50, 640, 480);
+        QTest::newRow("at the right edge") << QRect(500, 100, 300, 400);
+    }
+
+    void previewCentredOverItsWindow()
+    {
+        // The preview comes up over the window it was opened from, or in the
+        // middle of the screen where it would not be whole there (not at the
+        // screen's top edge).
+        QFETCH(QRect, owner);
+        QWidget window;
+        window.setGeometry(owner);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto r = listReport(3);
+        TReportPreviewForm form(r.get(), &window);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect area = form.screen()->availableGeometry();
+        QVERIFY(area.contains(form.frameGeometry()));
+        QRect expected(QPoint(), form.frameGeometry().size());
+        expected.moveCenter(window.frameGeometry().center());
+        if (!area.contains(expected)) // not whole there: in the middle of the screen
+            expected.moveCenter(area.center());
+        QVERIFY2((form.frameGeometry().center() - expected.center()).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1,%2").arg(form.frameGeometry().x()).arg(form.frameGeometry().y())));
+        form.hide();
+    }
+
     void unwritableTargetsLeaveNothing_data()
     {
         QTest::addColumn<QString>("ext");

@@ -1,5 +1,7 @@
 #include "common/report/reportpreview.h"
 
+#include "common/ui/placement.h"
+
 #include "common/core/utils.h"
 #include "common/ui/messages.h"
 #include "common/ui/textguard.h"
@@ -44,12 +46,15 @@ QToolButton* toolButton(QWidget* parent, const QString& name, const QString& tex
     return b;
 }
 
+// A share of the screen, centred over the owner's window (the system put it
+// at the screen's top edge).
 void fitToScreen(QWidget* w, double share)
 {
     if (const QScreen* s = QApplication::primaryScreen()) {
         const QRect r = s->availableGeometry();
         w->resize(int(r.width() * share), int(r.height() * share));
     }
+    PlaceOverOwner(w);
 }
 
 } // namespace

@@ -228,6 +228,32 @@ QRect FitOnScreen(const QRect& rect)
 
 } // namespace placement
 
+namespace {
+
+// The window's size, centred over the owner's window (the screen when there
+// is none) and whole on the screen with its frame, unless the window was given
+// a position of its own.
+placement::Fitted placeOverOwner(QWidget* w, const QWidget* owner, const QMargins& frame)
+{
+    placement::Fitted fitted;
+    QScreen* screen = owner && owner->screen() ? owner->screen() : w->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return fitted;
+    const QRect area = screen->availableGeometry();
+    // Never smaller than the window's layout lets it be.
+    QRect rect(w->geometry().topLeft(), w->size().expandedTo(w->minimumSize()).expandedTo(w->minimumSizeHint()));
+    if (!w->testAttribute(Qt::WA_Moved))
+        rect.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    fitted = placement::FitInto(rect, area, frame);
+    if (fitted.rect != w->geometry())
+        w->setGeometry(fitted.rect);
+    return fitted;
+}
+
+} // namespace
+
 void RestorePlacement(QWidget* w, const QString& section)
 {
     if (!w)
@@ -267,21 +293,21 @@ void RestorePlacement(QWidget* w, const QString& section)
         // maximised there. Placed here rather than left to the system, which
         // put a dialog opened just after another one closed at the screen's
         // corner now and then.
-        QScreen* screen = owner && owner->screen() ? owner->screen() : w->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            QRect rect(w->geometry().topLeft(), atLeastLaidOut(w->size()));
-            if (!w->testAttribute(Qt::WA_Moved))
-                rect.moveCenter(owner ? owner->frameGeometry().center() : area.center());
-            fitted = placement::FitInto(rect, area, frame);
-            if (fitted.rect != w->geometry())
-                w->setGeometry(fitted.rect);
-        }
+        fitted = placeOverOwner(w, owner, frame);
     }
     if (maximised || fitted.maximised)
         w->setWindowState(others | Qt::WindowMaximized);
+}
+
+void PlaceOverOwner(QWidget* w)
+{
+    if (!w)
+        return;
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (owner && !owner->isVisible())
+        owner = nullptr;
+    if (placeOverOwner(w, owner, expectedFrameOf(w, owner)).maximised)
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
 }
 
 void SavePlacement(QWidget* w, const QString& section)

@@ -54,6 +54,10 @@ QString SettingsDir();
 QString SettingsFilePath();
 
 void RestorePlacement(QWidget* w, const QString& section);
+// The placement of a window that keeps none, as RestorePlacement() gives one
+// without a stored rectangle: its size, centred over its owner's window, whole
+// on the screen with its frame, maximised when larger than the screen.
+void PlaceOverOwner(QWidget* w);
 void SavePlacement(QWidget* w, const QString& section);
 
 // Restores the placement of a window when it is first shown (before the

@@ -10,6 +10,7 @@
 // It prints "READY" when it waits, and "ENDED rc" when RunProgram returned.
 #include "app/application.h"
 #include "app/windows.h"
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     if (args.size() != 2)
         return 2;
+    // The windows' placements go to the program folder given, not beside the
+    // built program (the engine's lock folder stays the tests' own).
+    SetDataDir(args[0]);
     const bool box = args[1] == QLatin1String("box");
     OnWindowOpened = [box](const QString& className, QDialog* window) {
         if (className != QLatin1String("TCariForm") || !window)

@@ -7,6 +7,7 @@
 //                                          "SAVED f2 committed id": the monotonic
 //                                          clock (ns) when F2 went and when the
 //                                          save was committed, the call's OTOMATIK
+#include "common/core/utils.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
@@ -15,6 +16,7 @@
 #include "common/ui/dbcontrols.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <ctime>
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
     if (!serve && (args.size() != 4 || args[0] != QLatin1String("save-calls")))
         return 2;
     fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
+    // The windows' placements go to a folder of this run's own, not beside
+    // the built program.
+    QTemporaryDir settings;
+    SetDataDir(settings.path());
     Msg::Script script; // every question answered No, nothing waits for a person
     try {
         TDM dm;

@@ -18,6 +18,7 @@
 //   FINISHED <ops> <longest save in ms>
 // then, after "CHECK" arrives on its input:
 //   LIST OK <rows> | LIST DIFF <text>
+#include "common/core/utils.h"
 #include "common/ui/dbcontrols.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -344,6 +346,10 @@ int main(int argc, char** argv)
     if (args.size() != 4)
         return 2;
     fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
+    // The windows' placements go to a folder of this run's own, not beside
+    // the built program.
+    QTemporaryDir settings;
+    SetDataDir(settings.path());
     try {
         TDM dm;
         DM = &dm;

@@ -1,5 +1,6 @@
 #include "testdb.h"
 
+#include "common/core/utils.h"
 #include "data/dbcreate.h"
 #include "data/dm.h"
 #include "data/fb.h"
@@ -14,6 +15,16 @@
 void PrepareTestEnvironment()
 {
     fb::prepareLocalEnvironment(QCoreApplication::applicationDirPath());
+    // What the windows keep between runs (Ayarlar.ini, Rapor.ini, the user's
+    // own layouts) goes to a folder of this test program's own: beside the
+    // built program it would greet whoever starts the build with the tests'
+    // placements and column orders. A test that wants another folder sets it.
+    static QTemporaryDir settings;
+    static bool set = false;
+    if (!set && settings.isValid()) {
+        SetDataDir(settings.path());
+        set = true;
+    }
 }
 
 namespace {

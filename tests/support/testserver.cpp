@@ -110,8 +110,12 @@ QString TestServer::start(const QString& password)
 
     server_.setProcessEnvironment(serverEnvironment(lockDir));
     server_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server goes with the test program, also when that is killed (a
+    // time-out, an interrupted run): a server left behind would hold the port
+    // and the next run's servers could not start.
     server_.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=firebird"), QStringLiteral("--regid=firebird"),
-                                              QStringLiteral("--init-groups"), QStringLiteral("/usr/sbin/firebird")});
+                                              QStringLiteral("--init-groups"), QStringLiteral("--pdeathsig=SIGKILL"),
+                                              QStringLiteral("/usr/sbin/firebird")});
     if (!server_.waitForStarted())
         return QStringLiteral("the server did not start");
     pid_ = server_.processId();
