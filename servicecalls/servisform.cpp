@@ -88,8 +88,12 @@ TServisForm::TServisForm(QWidget* parent)
     RaporMenu->addAction(QStringLiteral("Export to Html"), this, [this] { Msg::Guard([this] { HtmlExportClick(); }); });
     RaporMenu->addAction(QStringLiteral("Export to Excel"), this,
                          [this] { Msg::Guard([this] { ExcelExportClick(); }); });
-    connect(RaporBtn, &QPushButton::clicked, this,
-            [this] { RaporMenu->popup(RaporBtn->mapToGlobal(QPoint(0, RaporBtn->height()))); });
+    connect(RaporBtn, &QPushButton::clicked, this, [this] {
+        // Opened by F7 as often as by the mouse: the first command stands
+        // ready for Enter.
+        RaporMenu->popup(RaporBtn->mapToGlobal(QPoint(0, RaporBtn->height())), RaporMenu->actions().value(0));
+        RaporMenu->setActiveAction(RaporMenu->actions().value(0));
+    });
     connect(KontrolBTN, &QPushButton::clicked, this, [this] { Msg::Guard([this] { KontrolBTNClick(); }); });
     AddNavigator();
 

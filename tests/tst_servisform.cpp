@@ -706,6 +706,8 @@ void TestServisForm::listMenusByKeys()
     QCOMPARE(fx.dm()->ServisTB->RecNo(), 2);
     if (listMenu)
         QCOMPARE(f->DevirBilgiItem->text(), QString("Devredildiği Tarih : 09.03.2008"));
+    else // F7 then Enter: the preview, as the first command stands ready
+        QVERIFY(menu->activeAction() && menu->activeAction()->text() == QString("Önizleme"));
     menu->close();
 }
 
