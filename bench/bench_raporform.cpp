@@ -1,5 +1,5 @@
-// The free report on a large request table: opening the window (every
-// request read and shown), sorting by a text column (its first time, which
+// The free report on a large request table: opening the window (its first
+// screen shown, then every request read and shown), sorting by a text column (its first time, which
 // builds the column's Turkish order, and again), grouping by two columns, a
 // filter, a footer total and the spreadsheet of all requests. Each step is
 // timed until the grid has repainted, alternated with the bare read of the
@@ -62,8 +62,10 @@ void BareMemosAhead(fb::Transaction& tr)
         columns << name
                 << QStringLiteral("CASE WHEN CHAR_LENGTH(%1) <= 1000 THEN CAST(%1 AS VARCHAR(1000)) END").arg(name);
     }
+    // As TDataSet::ReadMemosAhead: the rows in the table's own order.
+    const QString rows = TRaporForm::SelectStatement().replace(QStringLiteral(" order by DURUMU, OTOMATIK"), QString());
     fb::Statement st(tr);
-    st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(", "), TRaporForm::SelectStatement()));
+    st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(", "), rows));
     st.execute();
     const int n = static_cast<int>(st.columns().size());
     volatile qsizetype sink = 0;
@@ -185,21 +187,54 @@ int main(int argc, char** argv)
             dm.TeknikQR->Close();
         },
         bare, "the dataset's share of the opening", 3);
-    Step(
-        "open the window (read, sorted by Durumu, shown)", nullptr,
-        [&] {
+    {
+        // The window shows its first screen (sorted by Durumu) while the rest
+        // is read on a connection of its own: the clock stops once when the
+        // first screen is painted, and again when every row is in and shown.
+        // Beside them: the bare read of the first screen's rows, of all rows
+        // (the same statement), and of all rows in the table's own order.
+        const QString natural = QString(sql).replace(QStringLiteral(" order by DURUMU, OTOMATIK"), QString());
+        std::vector<double> first, all, bareFirst, bareAll, bareNatural, cFirst, cAll;
+        for (int i = 0; i < 3; ++i) {
+            bareFirst.push_back(TimeMs([&] { BareFirst(tr, sql, TRaporForm::kFirstRows); }));
+            bareAll.push_back(TimeMs(bare));
+            bareNatural.push_back(TimeMs([&] { BareRead(tr, natural); }));
+            const double c0 = CpuMs();
+            QElapsedTimer clock;
+            clock.start();
             TRaporForm f;
             f.resize(1366, 768);
             f.show();
-            Shown(f.cxGrid1DBTableView1);
+            TReportGrid* w = f.cxGrid1DBTableView1;
+            while (w->Arranger().FilteredCount() == 0 && !f.AllRowsIn())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            Shown(w);
+            first.push_back(clock.nsecsElapsed() / 1e6);
+            cFirst.push_back(CpuMs() - c0);
+            while (!f.AllRowsIn())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            Shown(w);
+            all.push_back(clock.nsecsElapsed() / 1e6);
+            cAll.push_back(CpuMs() - c0);
+            if (w->Arranger().FilteredCount() != requests)
+                out << "  !! " << w->Arranger().FilteredCount() << " rows shown of " << requests << Qt::endl;
             f.reject();
-        },
-        bare, "goal: bare + < 300 ms", 3);
+        }
+        PrintFigure("open the window: first screen shown", Median(first), Median(bareFirst), "goal: < 300 ms");
+        PrintCpu(cFirst, bareFirst);
+        PrintFigure("open the window: every row in and shown", Median(all), Median(bareAll),
+                    "in the background; bare = the same statement");
+        PrintCpu(cAll, bareAll);
+        out << QString("    (the bare read of the same rows in the table's own order: %1 ms)")
+                   .arg(Median(bareNatural), 0, 'f', 1)
+            << Qt::endl;
+    }
 
     TRaporForm f;
     f.resize(1366, 768);
     f.show();
     TReportGrid* g = f.cxGrid1DBTableView1;
+    f.AwaitAllRows();
     Shown(g);
     memory("with the window open");
     const int soyadi = g->ColumnIndex("SOYADI");

@@ -722,6 +722,14 @@ QVariant TDataSet::RowVersion() const
 
 void TDataSet::ReadRows()
 {
+    if (givenRows_) {
+        BuildFields(givenRows_->columns());
+        MapPackedFields();
+        rowsRead_ += givenRows_->rowCount();
+        rows_.clear();
+        packed_ = std::move(givenRows_);
+        return;
+    }
     fb::Statement st(Trans());
     st.prepare(SelectSQL());
     if (!st.isSelect())
@@ -729,10 +737,7 @@ void TDataSet::ReadRows()
     st.execute();
     BuildFields(st.columns());
     if (wantPacked_) {
-        fieldColumn_.assign(FieldCount(), -1);
-        for (size_t i = 0; i < columnSlot_.size(); ++i)
-            if (columnSlot_[i] >= 0 && columnSlot_[i] < FieldCount())
-                fieldColumn_[columnSlot_[i]] = static_cast<int>(i);
+        MapPackedFields();
         auto packed = std::make_unique<fb::PackedRows>();
         packed->read(st);
         rowsRead_ += packed->rowCount();
@@ -752,6 +757,14 @@ void TDataSet::ReadRows()
     }
     rowsRead_ += static_cast<qint64>(rows.size());
     rows_.swap(rows);
+}
+
+void TDataSet::MapPackedFields()
+{
+    fieldColumn_.assign(FieldCount(), -1);
+    for (size_t i = 0; i < columnSlot_.size(); ++i)
+        if (columnSlot_[i] >= 0 && columnSlot_[i] < FieldCount())
+            fieldColumn_[columnSlot_[i]] = static_cast<int>(i);
 }
 
 // The first rows: the whole result, or its first screen when reading by key.
@@ -795,6 +808,7 @@ void TDataSet::Open()
         OpenRows();
     } catch (...) {
         wantPacked_ = false;
+        givenRows_.reset();
         throw;
     }
     cur_ = RecordCount() == 0 ? -1 : 0;
@@ -1157,6 +1171,20 @@ void TDataSet::OpenPacked()
     Open();
 }
 
+void TDataSet::OpenPacked(std::unique_ptr<fb::PackedRows> rows)
+{
+    if (Active() || !rows)
+        return;
+    givenRows_ = std::move(rows);
+    try {
+        OpenPacked();
+    } catch (...) {
+        givenRows_.reset();
+        throw;
+    }
+    givenRows_.reset();
+}
+
 void TDataSet::ReadMemosAhead(const std::vector<int>& fields)
 {
     if (!packed_ || otomatik_ < 0 || packed_->rowCount() == 0)
@@ -1187,7 +1215,13 @@ void TDataSet::ReadMemosAhead(const std::vector<int>& fields)
             rowOf.insert(packed_->integer(r, idColumn), r);
     try {
         fb::Statement st(Trans());
-        st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(QStringLiteral(", ")), SelectSQL()));
+        // The rows are found by OTOMATIK: the statement's order, which an
+        // index may give row by row, is not needed.
+        QString rows = SelectSQL();
+        if (const auto parts = rowkeys::SplitSelect(rows); parts && !parts->orderBy.isEmpty())
+            rows = QStringLiteral("select %1 from %2").arg(parts->columns, parts->table) +
+                   (parts->where.isEmpty() ? QString() : QStringLiteral(" where ") + parts->where);
+        st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(QStringLiteral(", ")), rows));
         st.execute();
         while (st.fetch()) {
             const auto it = rowOf.constFind(st.isNull(0) ? -1 : st.value(0).toLongLong());

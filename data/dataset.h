@@ -297,6 +297,8 @@ public:
     // Locate and Refresh work as usual; reading by key and reading in the
     // background do not apply. Until the dataset closes.
     void OpenPacked();
+    // The same on rows of SelectSQL() read elsewhere (fb::PackedReader).
+    void OpenPacked(std::unique_ptr<fb::PackedRows> rows);
     bool Packed() const { return packed_ != nullptr; }
     // A packed dataset about to give the memos of these fields for every row
     // (an export) reads their texts in one statement, the rows found by
@@ -444,6 +446,7 @@ protected:
 private:
     using Row = QVector<QVariant>;
     void BuildFields(const std::vector<fb::Column>& columns);
+    void MapPackedFields();
     void MoveTo(int row);
     QVariant LoadMemo(int row, int column) const;
 
@@ -508,6 +511,7 @@ private:
     std::unique_ptr<fb::PackedRows> packed_;
     std::vector<int> fieldColumn_; // field -> statement column there
     bool wantPacked_ = false;
+    std::unique_ptr<fb::PackedRows> givenRows_; // for OpenPacked(rows)
     QTimer* releaseTimer_ = nullptr;
 
     DSState state_ = DSState::Inactive;

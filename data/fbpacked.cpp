@@ -2,6 +2,8 @@
 
 #include "common/core/win1254.h"
 
+#include <QMetaObject>
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,6 +33,7 @@ T Load(const void* p)
 
 void PackedRows::clear()
 {
+    columns_.clear();
     cols_.clear();
     records_.clear();
     records_.shrink_to_fit();
@@ -41,7 +44,22 @@ void PackedRows::clear()
 
 void PackedRows::read(Statement& st)
 {
+    begin(st);
+    while (readSome(st, 1 << 20)) {
+    }
+    shrink();
+}
+
+void PackedRows::shrink()
+{
+    records_.shrink_to_fit();
+    text_.shrink_to_fit();
+}
+
+void PackedRows::begin(Statement& st)
+{
     clear();
+    columns_ = st.columns();
     const int n = static_cast<int>(st.columns().size());
     cols_.resize(n);
     for (int i = 0; i < n; ++i) {
@@ -93,7 +111,14 @@ void PackedRows::read(Statement& st)
     nullBytes_ = (nullBytes_ + 7) & ~size_t(7);
     stride_ = nullBytes_ + size_t(n) * 8;
     records_.reserve(stride_ * 1024);
-    while (st.fetch()) {
+}
+
+bool PackedRows::readSome(Statement& st, int count)
+{
+    const int n = static_cast<int>(cols_.size());
+    for (int fetched = 0; fetched < count; ++fetched) {
+        if (!st.fetch())
+            return false;
         const size_t at = records_.size();
         records_.resize(at + stride_);
         unsigned char* rec = records_.data() + at;
@@ -156,8 +181,26 @@ void PackedRows::read(Statement& st)
         }
         ++rows_;
     }
-    records_.shrink_to_fit();
-    text_.shrink_to_fit();
+    return true;
+}
+
+std::unique_ptr<PackedRows> PackedRows::copy(int rows) const
+{
+    rows = std::clamp(rows, 0, rows_);
+    auto c = std::make_unique<PackedRows>();
+    c->columns_ = columns_;
+    c->cols_.resize(cols_.size());
+    for (size_t i = 0; i < cols_.size(); ++i) {
+        c->cols_[i].kind = cols_[i].kind;
+        c->cols_[i].sqlType = cols_[i].sqlType;
+        c->cols_[i].scale = cols_[i].scale;
+    }
+    c->records_.assign(records_.begin(), records_.begin() + std::ptrdiff_t(size_t(rows) * stride_));
+    c->text_ = text_;
+    c->stride_ = stride_;
+    c->nullBytes_ = nullBytes_;
+    c->rows_ = rows;
+    return c;
 }
 
 qint64 PackedRows::word(int row, int column) const
@@ -257,6 +300,134 @@ qsizetype PackedRows::bytes() const
     for (const Col& c : cols_)
         total += qsizetype(c.memos.capacity() * sizeof(QString)) + qsizetype(c.memoRead.capacity());
     return total;
+}
+
+// ------------------------------------------------------------ PackedReader
+
+PackedReader::PackedReader(ConnectParams params, QObject* context, std::function<void()> news)
+    : params_(std::move(params)), context_(context), news_(std::move(news))
+{
+}
+
+PackedReader::~PackedReader()
+{
+    quit_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (executing_)
+            connection_.cancelOperation();
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void PackedReader::Start(const QString& sql, int first)
+{
+    if (thread_.joinable())
+        return;
+    thread_ = std::thread([this, sql, first] { Run(sql, first); });
+}
+
+bool PackedReader::Finished() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+std::unique_ptr<PackedRows> PackedReader::TakeFirst()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::move(first_);
+}
+
+std::unique_ptr<PackedRows> PackedReader::TakeAll(QString* error)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!thread_.joinable())
+        return nullptr;
+    done_.wait(lock, [this] { return finished_; });
+    first_.reset();
+    if (error)
+        *error = error_;
+    taken_ = true;
+    return std::move(all_);
+}
+
+// Tells the window's thread that there is something to take.
+void PackedReader::Tell()
+{
+    if (!context_ || quit_)
+        return;
+    QMetaObject::invokeMethod(
+        context_.data(), [news = news_] { news(); }, Qt::QueuedConnection);
+}
+
+void PackedReader::Run(QString sql, int first)
+{
+    auto rows = std::make_unique<PackedRows>();
+    QString error;
+    try {
+        connection_.attach(params_);
+        {
+            Transaction tr(connection_, Transaction::Mode::ReadOnly);
+            Statement st(tr);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                executing_ = !quit_;
+            }
+            if (quit_)
+                throw Error(QStringLiteral("cancelled"));
+            st.prepare(sql);
+            st.execute();
+            rows->begin(st);
+            // One more than the first: whether there are more to come.
+            first = std::max(1, first);
+            bool more = rows->readSome(st, first + 1);
+            read_ = rows->rowCount();
+            if (more) {
+                {
+                    std::lock_guard<std::mutex> lock(mutex_);
+                    first_ = rows->copy(first);
+                }
+                Tell();
+            }
+            // Batches small enough to stop soon when the window closes.
+            while (more && !quit_) {
+                more = rows->readSome(st, 2048);
+                read_ = rows->rowCount();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                executing_ = false;
+            }
+            if (more)
+                throw Error(QStringLiteral("cancelled"));
+            st.closeCursor();
+            tr.commit();
+        }
+        connection_.detach();
+    } catch (const Error& e) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            executing_ = false;
+        }
+        error = QString::fromUtf8(e.what());
+        rows.reset();
+        try {
+            connection_.detach();
+        } catch (...) {
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (rows)
+            rows->shrink();
+        all_ = std::move(rows);
+        error_ = error;
+        finished_ = true;
+    }
+    done_.notify_all();
+    Tell();
 }
 
 } // namespace fb

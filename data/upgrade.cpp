@@ -114,13 +114,19 @@ const char* const kShopDetailsStep = R"(CREATE TABLE FIRMA (
 );
 )";
 
+// Form 6: the free report's first order, read from the index a screen at a
+// time.
+const char* const kReportOrderStep = R"(CREATE INDEX TEKNIK_DURUMU ON TEKNIK (DURUMU, OTOMATIK);
+)";
+
 // Append new steps at the end, each raising the form by one.
 const std::vector<Step>& Steps()
 {
     static const std::vector<Step> steps = {{2, RowVersionStep()},
                                             {3, QString::fromLatin1(kListOrderStep)},
                                             {4, QString::fromUtf8(kTurkishNamesStep)},
-                                            {5, QString::fromLatin1(kShopDetailsStep)}};
+                                            {5, QString::fromLatin1(kShopDetailsStep)},
+                                            {6, QString::fromLatin1(kReportOrderStep)}};
     return steps;
 }
 

@@ -8,6 +8,7 @@
 #include "common/ui/recordform.h"
 #include "common/ui/reportgrid.h"
 #include "data/dm.h"
+#include "data/fbpacked.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,11 +17,13 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -158,7 +161,7 @@ QString TRaporForm::SelectStatement()
     QStringList fields = {QStringLiteral("OTOMATIK")};
     for (const ColumnKey& k : ColumnKeys())
         fields.append(k.field);
-    return QStringLiteral("select %1 from TEKNIK").arg(fields.join(QStringLiteral(", ")));
+    return QStringLiteral("select %1 from TEKNIK order by DURUMU, OTOMATIK").arg(fields.join(QStringLiteral(", ")));
 }
 
 QString TRaporForm::IniPath()
@@ -240,6 +243,11 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
         commands->addWidget(b);
     }
     commands->addSpacing(12);
+    OkunanLbl = new QLabel(row);
+    OkunanLbl->setObjectName(QStringLiteral("OkunanLbl"));
+    OkunanLbl->setStyleSheet(QStringLiteral("color: #8a4b00; font-weight: bold;"));
+    OkunanLbl->hide();
+    commands->addWidget(OkunanLbl);
     auto* keysHint =
         new KeyHint({QStringLiteral("Shift+F10: sütun menüsü"), QStringLiteral("Alt+↓: süzme"),
                      QStringLiteral("Ctrl+Shift+F10: alt bilgi"), QStringLiteral("Ctrl+Shift+←/→: sütunu taşı")},
@@ -271,6 +279,7 @@ TRaporForm::TRaporForm(QWidget* parent) : QDialog(parent)
 
 TRaporForm::~TRaporForm()
 {
+    StopReading();
     // A window destroyed without closing still leaves the query closed.
     if (shown_ && !closed_ && DM && DM->TeknikQR->Active())
         DM->TeknikQR->Close();
@@ -294,10 +303,84 @@ void TRaporForm::FormShow()
     Msg::Guard([this] {
         TIBQuery* q = DM->TeknikQR;
         q->SetSQL(SelectStatement());
-        q->OpenPacked();
         cxGrid1DBTableView1->BindDataSet(q);
+        // The rows are read on a connection of their own: the first screen
+        // is shown as soon as it is in, the window answering keys while the
+        // rest come.
+        reader_ = std::make_unique<fb::PackedReader>(DM->TeknikDB->ConnectionParams(), this, [this] { RowsCame(); });
+        reader_->Start(SelectStatement(), kFirstRows);
+        cxGrid1DBTableView1->SetRowsToCome([this] { AwaitAllRows(); });
+        progress_ = new QTimer(this);
+        progress_->setInterval(150);
+        connect(progress_, &QTimer::timeout, this, [this] {
+            if (reader_)
+                OkunanLbl->setText(QStringLiteral("Kayıtlar okunuyor: %1")
+                                       .arg(QLocale(QLocale::Turkish, QLocale::Turkey).toString(reader_->RowsRead())));
+        });
+        progress_->start();
+        OkunanLbl->setText(QStringLiteral("Kayıtlar okunuyor..."));
+        OkunanLbl->show();
     });
     cxGrid1DBTableView1->setFocus();
+}
+
+void TRaporForm::RowsCame()
+{
+    if (!reader_ || closed_)
+        return;
+    if (reader_->Finished()) {
+        AwaitAllRows();
+        return;
+    }
+    if (std::unique_ptr<fb::PackedRows> first = reader_->TakeFirst())
+        ShowRows(std::move(first));
+}
+
+void TRaporForm::AwaitAllRows()
+{
+    if (!reader_)
+        return;
+    cxGrid1DBTableView1->SetRowsToCome(nullptr);
+    const bool waiting = !reader_->Finished();
+    if (waiting) {
+        // Asked for before the reading ended: said, then waited for.
+        OkunanLbl->setText(QStringLiteral("Tüm kayıtlar okunuyor, lütfen bekleyiniz..."));
+        OkunanLbl->repaint();
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    QString error;
+    std::unique_ptr<fb::PackedRows> all = reader_->TakeAll(&error);
+    StopReading();
+    if (waiting)
+        QGuiApplication::restoreOverrideCursor();
+    OkunanLbl->hide();
+    if (!all) {
+        Msg::ErrorReport(error);
+        return;
+    }
+    Msg::Guard([&] { ShowRows(std::move(all)); });
+}
+
+void TRaporForm::ShowRows(std::unique_ptr<fb::PackedRows> rows)
+{
+    // The rows come in the grid's first order, so those shown before stay
+    // in their places, the current one with them.
+    TReportGrid* g = cxGrid1DBTableView1;
+    const int current = g->CurrentRow();
+    TIBQuery* q = DM->TeknikQR;
+    q->DisableControls();
+    q->Close();
+    q->OpenPacked(std::move(rows));
+    q->EnableControls();
+    if (current >= 0)
+        g->SetCurrentRow(current);
+}
+
+void TRaporForm::StopReading()
+{
+    if (progress_)
+        progress_->stop();
+    reader_.reset();
 }
 
 void TRaporForm::RestoreColumns(const IniFile& ini)
@@ -338,6 +421,8 @@ void TRaporForm::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    StopReading();
+    cxGrid1DBTableView1->SetRowsToCome(nullptr);
     // The whole file is written anew, so that hand-edited junk goes.
     IniFile ini(IniPath());
     ini.eraseSection(kOrderSection);

@@ -10,11 +10,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class IniFile;
 class QLabel;
 class QPushButton;
+class QTimer;
 class TReportGrid;
+namespace fb {
+class PackedReader;
+class PackedRows;
+} // namespace fb
 
 class TRaporForm : public QDialog
 {
@@ -43,15 +49,27 @@ public:
     static void StoreOrder(IniFile& ini, const QList<int>& order);
     // Every request with the report's columns (and its identity): the other
     // columns of TEKNIK would only take memory, a third of it at 100,000
-    // requests.
+    // requests. In the first order of the grid (by "Durumu", then as the
+    // requests were entered), which an index gives a screen at a time: the
+    // first screen is shown while the rest are read.
     static QString SelectStatement();
+    // Rows read before the first screen is shown.
+    static constexpr int kFirstRows = 200;
     // Rapor.ini beside the settings (the program's folder).
     static QString IniPath();
 
     QLabel* TitleBand;
     QPushButton* ExcelBtn; // "Excel'e Gönder"
     QPushButton* KapatBtn; // "ESC - Kapat"
+    // While the rows are read: how many are in; a command that needs them
+    // all says here that it waits for them.
+    QLabel* OkunanLbl;
     TReportGrid* cxGrid1DBTableView1;
+
+    // Every row is read and shown.
+    bool AllRowsIn() const { return !reader_; }
+    // Waits until every row is read and shows them.
+    void AwaitAllRows();
 
     void ExcelBtnClick();
     void KapatBtnClick();
@@ -71,7 +89,12 @@ private:
     void FormClose();
     void RestoreColumns(const IniFile& ini);
     void SaveColumns(IniFile& ini) const;
+    void RowsCame();
+    void ShowRows(std::unique_ptr<fb::PackedRows> rows);
+    void StopReading();
 
     bool shown_ = false;
     bool closed_ = false;
+    std::unique_ptr<fb::PackedReader> reader_;
+    QTimer* progress_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/fbpacked.h"
 #include "testdb.h"
 
 #include <cerrno>
@@ -48,6 +49,8 @@ private slots:
     void packedRowsReadAsPlainRows_data();
     void packedRowsReadAsPlainRows();
     void packedRowsBrowse();
+    void packedRowsReadInTheBackground_data();
+    void packedRowsReadInTheBackground();
 };
 
 void TestData::otomatikGivenDistinctNeverReused()
@@ -719,6 +722,80 @@ void TestData::packedRowsBrowse()
     q->SetSQL("select FORM_NO from TEKNIK");
     q->Open();
     QVERIFY(!q->Packed());
+}
+
+void TestData::packedRowsReadInTheBackground_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("firstRows"); // -1: none of their own
+    QTest::addColumn<QString>("error");
+    QTest::newRow("every column, first two") << "select * from TEKNIK order by FORM_NO" << 2 << 2 << QString();
+    QTest::newRow("first as many as all")
+        << "select OTOMATIK, ADI, ARIZANIN_TANIMI from TEKNIK order by FORM_NO" << 5 << -1 << QString();
+    QTest::newRow("one more than the first")
+        << "select OTOMATIK, ADI, ARIZANIN_TANIMI from TEKNIK order by FORM_NO" << 4 << 4 << QString();
+    QTest::newRow("no rows") << "select * from TEKNIK where FORM_NO < 0" << 2 << -1 << QString();
+    QTest::newRow("refused") << "select NO_SUCH_COLUMN from TEKNIK" << 2 << -1 << "NO_SUCH_COLUMN";
+}
+
+void TestData::packedRowsReadInTheBackground()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, first);
+    QFETCH(int, firstRows);
+    QFETCH(QString, error);
+    TestDb db;
+    FillRequests(db);
+    auto dm = db.connect();
+    int news = 0;
+    fb::PackedReader reader(dm->TeknikDB->ConnectionParams(), dm.get(), [&news] { ++news; });
+    QVERIFY(!reader.Finished());
+    reader.Start(sql, first);
+    QTRY_VERIFY(reader.Finished());
+    // Told on the window's thread: once when all are in, before that once
+    // for the first rows.
+    QTRY_COMPARE(news, firstRows >= 0 ? 2 : 1);
+    std::unique_ptr<fb::PackedRows> head = reader.TakeFirst();
+    QCOMPARE(head ? head->rowCount() : -1, firstRows);
+    QString why;
+    std::unique_ptr<fb::PackedRows> all = reader.TakeAll(&why);
+    if (!error.isEmpty()) {
+        QVERIFY(!all);
+        QVERIFY2(why.contains(error), qPrintable(why));
+        return;
+    }
+    QVERIFY2(all, qPrintable(why));
+    QVERIFY(why.isEmpty());
+    QVERIFY(!reader.TakeAll());
+    // The rows as a dataset reading the statement itself has them, values
+    // and memos alike, the first ones as the first of all.
+    TIBQuery* plain = dm->TeknikQR;
+    TIBQuery* given = dm->CariKodQR;
+    plain->SetSQL(sql);
+    given->SetSQL(sql);
+    plain->Open();
+    QCOMPARE(all->rowCount(), plain->RecordCount());
+    for (int r = 0; head && r < head->rowCount(); ++r)
+        for (int c = 0; c < all->columnCount(); ++c) {
+            const QVariant a = head->value(r, c);
+            if (a.userType() == qMetaTypeId<fb::BlobId>())
+                QCOMPARE(head->blobWord(r, c), all->blobWord(r, c));
+            else
+                QCOMPARE(a, all->value(r, c));
+        }
+    given->OpenPacked(std::move(all));
+    QVERIFY(given->Packed());
+    QCOMPARE(given->FieldNames(), plain->FieldNames());
+    QCOMPARE(given->RecordCount(), plain->RecordCount());
+    for (int r = 0; r < plain->RecordCount(); ++r)
+        for (int f = 0; f < plain->FieldCount(); ++f)
+            QVERIFY2(given->CellValue(r, f) == plain->CellValue(r, f),
+                     qPrintable(QString("row %1, %2").arg(r).arg(plain->Fields(f)->FieldName())));
+    // Closed, it opens as usual again.
+    given->Close();
+    given->Open();
+    QVERIFY(!given->Packed());
 }
 
 QTEST_MAIN(TestData)

@@ -146,6 +146,7 @@ private slots:
     void excelExportCannotWrite();
     void opensFromTheRequestForm();
     void listsEveryRequestAfterASearch();
+    void firstScreenWhileTheRestIsRead();
     void keyHintFitsTheWindow_data();
     void keyHintFitsTheWindow();
 
@@ -155,6 +156,7 @@ private:
     {
         TRaporForm f;
         ShowActive(f);
+        f.AwaitAllRows();
         arrange(f);
         QApplication::setActiveWindow(&f);
         f.cxGrid1DBTableView1->View()->setFocus();
@@ -172,6 +174,7 @@ void TestRaporForm::firstOpening()
     QVERIFY(!QFile::exists(TRaporForm::IniPath()));
     TRaporForm f;
     ShowActive(f);
+    f.AwaitAllRows();
     TReportGrid* g = f.cxGrid1DBTableView1;
     QCOMPARE(f.TitleBand->text(), QString("Özel Raporlama"));
     QCOMPARE(f.windowTitle(), ApplicationCaption());
@@ -191,7 +194,7 @@ void TestRaporForm::firstOpening()
     QCOMPARE(DM->TeknikQR->SQL(), QString("select OTOMATIK, FORM_NO, CARI_KODU, ADI, SOYADI, TARIH, DURUMU, URUN, "
                                           "DIGER_URUN, GETIREN, TESLIM_ALAN, SERVIS_TANIMI, ARIZANIN_TANIMI, "
                                           "YAPILAN_ISIN_TANIMI, SERVIS_UCRETI, GENEL_TOPLAM, SONUC, TESLIM_EDEN, "
-                                          "TESLIM_TARIHI from TEKNIK"));
+                                          "TESLIM_TARIHI from TEKNIK order by DURUMU, OTOMATIK"));
     QVERIFY(DM->TeknikQR->Active());
     QCOMPARE(g->Arranger().FilteredCount(), 6);
     QCOMPARE(g->Sort().size(), 1);
@@ -554,6 +557,7 @@ void TestRaporForm::opensFromTheRequestForm()
     int rows = -1;
     bool closed = false;
     OnModal<TRaporForm>(&form, [&](TRaporForm* f) {
+        f->AwaitAllRows();
         rows = f->cxGrid1DBTableView1->Arranger().FilteredCount();
         f->cxGrid1DBTableView1->View()->setFocus();
         PressKey(Qt::Key_Escape);
@@ -576,6 +580,73 @@ void TestRaporForm::listsEveryRequestAfterASearch()
     q->Open();
     QCOMPARE(q->RecordCount(), 1);
     session([&](TRaporForm& f) { QCOMPARE(f.cxGrid1DBTableView1->Arranger().FilteredCount(), 6); });
+}
+
+void TestRaporForm::firstScreenWhileTheRestIsRead()
+{
+    // Enough requests that the first screen comes on its own.
+    const int added = 4000;
+    fx.db().exec({QString("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                          "INSERT INTO TEKNIK (FORM_NO, ADI, DURUMU, GENEL_TOPLAM, ARIZANIN_TANIMI) VALUES "
+                          "(1000 + :I, 'AD' || :I, MOD(:I * 7, 4), MOD(:I, 97) + 0.25, 'ARIZA ' || :I); "
+                          "I = I + 1; END END")
+                      .arg(added)});
+    const int all = 6 + added;
+    TIBQuery* sum = DM->CariKodQR;
+    sum->SetSQL("select sum(GENEL_TOPLAM) from TEKNIK");
+    sum->Open();
+    const QString total =
+        "Toplam: " + QLocale(QLocale::Turkish, QLocale::Turkey).toString(sum->Fields(0)->AsFloat(), 'f', 2) + " TL";
+    sum->Close();
+    {
+        TRaporForm f;
+        ShowActive(f);
+        TReportGrid* g = f.cxGrid1DBTableView1;
+        const int formNo = g->ColumnIndex("FORM_NO");
+        QTRY_VERIFY(g->Arranger().FilteredCount() > 0);
+        // Shown while the rest is read (unless it was read by then): the
+        // first rows in the window's order, said to be still coming.
+        const QStringList first = ShownColumnTexts(g, formNo);
+        if (!f.AllRowsIn()) {
+            QCOMPARE(first.size(), TRaporForm::kFirstRows);
+            QVERIFY(f.OkunanLbl->isVisible());
+            QVERIFY2(f.OkunanLbl->text().startsWith("Kayıtlar okunuyor"), qPrintable(f.OkunanLbl->text()));
+        }
+        // The rest comes by itself; the first screen stays as it was.
+        QTRY_VERIFY(f.AllRowsIn());
+        QVERIFY(!f.OkunanLbl->isVisible());
+        QCOMPARE(g->Arranger().FilteredCount(), all);
+        QCOMPARE(ShownColumnTexts(g, formNo).mid(0, first.size()), first);
+        const QStringList durumu = ShownColumnTexts(g, g->ColumnIndex("DURUMU"));
+        QCOMPARE(durumu.first(), QString("Gar.Kapsamında"));
+        QCOMPARE(durumu.last(), QString("Ücretli"));
+        // The last: the latest of those "Ücretli" (its memo read by the
+        // reading's own connection's blob).
+        int last = added - 1;
+        while (last * 7 % 4 != 3)
+            --last;
+        QCOMPARE(g->Arranger().Text(g->Arranger().Ordered()[all - 1], g->ColumnIndex("ARIZANIN_TANIMI")),
+                 QString("ARIZA %1").arg(last));
+    }
+    {
+        // A total asked for at once is over every request: it waits for them.
+        TRaporForm f;
+        f.show();
+        TReportGrid* g = f.cxGrid1DBTableView1;
+        g->SetSummary(g->ColumnIndex("GENEL_TOPLAM"), GridSummary::Sum);
+        QVERIFY(f.AllRowsIn());
+        QCOMPARE(g->Arranger().FilteredCount(), all);
+        QCOMPARE(g->FooterText(g->ColumnIndex("GENEL_TOPLAM")), total);
+        f.reject();
+    }
+    {
+        // Closed while reading: the reading stops, the query is closed.
+        TRaporForm f;
+        f.show();
+        f.reject();
+        QVERIFY(!DM->TeknikQR->Active());
+    }
+    QCOMPARE(fx.uncheckedBoxes(), 0);
 }
 
 void TestRaporForm::keyHintFitsTheWindow_data()

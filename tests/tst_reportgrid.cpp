@@ -30,6 +30,10 @@
 #include <QToolButton>
 #include <QTreeView>
 
+// A command given to the grid.
+using GridCommand = std::function<void(TReportGrid&)>;
+Q_DECLARE_METATYPE(GridCommand)
+
 namespace {
 
 enum Col { kNo, kAdi, kTarih, kSonuc, kUrun, kTutar, kNot };
@@ -206,6 +210,8 @@ private slots:
     void exportMatchesTheView();
     void exportCutsLongTextsVisibly();
     void exportThatCannotWrite();
+    void commandsAwaitRowsToCome_data();
+    void commandsAwaitRowsToCome();
 
 private:
     std::unique_ptr<TReportGrid> grid_;
@@ -898,6 +904,64 @@ void TestReportGrid::exportThatCannotWrite()
     QVERIFY_THROWS_EXCEPTION(XlsError, grid_->ExportXls(path, "Rapor"));
     QVERIFY(!QFile::exists(path));
     QVERIFY(QDir(dir_.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter("rapor").isEmpty());
+}
+
+void TestReportGrid::commandsAwaitRowsToCome_data()
+{
+    // A command, and whether it needs every row first.
+    QTest::addColumn<GridCommand>("command");
+    QTest::addColumn<bool>("awaits");
+    using F = GridCommand;
+    QTest::newRow("sort") << F([](TReportGrid& g) { g.SortBy(kAdi); }) << true;
+    QTest::newRow("title click") << F([](TReportGrid& g) { g.TitleClicked(kTutar); }) << true;
+    QTest::newRow("group") << F([](TReportGrid& g) { g.GroupBy(kSonuc); }) << true;
+    QTest::newRow("filter") << F([](TReportGrid& g) {
+        g.SetFilter(kTutar, ColumnFilter{{FilterCondition{FilterOp::Greater, 20.0, "20"}}, false});
+    }) << true;
+    QTest::newRow("filter list") << F([](TReportGrid& g) { g.ShowFilterList(kSonuc); }) << true;
+    QTest::newRow("footer total") << F([](TReportGrid& g) { g.SetSummary(kTutar, GridSummary::Sum); }) << true;
+    QTest::newRow("best width") << F([](TReportGrid& g) { g.FitColumn(kAdi); }) << true;
+    QTest::newRow("export") << F([](TReportGrid& g) { g.ExportTable(); }) << true;
+    QTest::newRow("move a column") << F([](TReportGrid& g) { g.MoveColumn(kTutar, 0); }) << false;
+    QTest::newRow("hide a column") << F([](TReportGrid& g) { g.SetColumnVisible(kNot, false); }) << false;
+    QTest::newRow("move down") << F([](TReportGrid& g) { KeyOnView(g, Qt::Key_Down); }) << false;
+}
+
+void TestReportGrid::commandsAwaitRowsToCome()
+{
+    QFETCH(GridCommand, command);
+    QFETCH(bool, awaits);
+    TReportGrid& g = *grid_;
+    g.show();
+    // The first two rows shown, the rest still to come.
+    g.SetRows(Rows().mid(0, 2));
+    int awaited = 0;
+    g.SetRowsToCome([&] {
+        ++awaited;
+        g.SetRows(Rows());
+    });
+    QVERIFY(g.RowsToCome());
+    command(g);
+    if (!awaits) {
+        QCOMPARE(awaited, 0);
+        QVERIFY(g.RowsToCome());
+        QCOMPARE(g.Arranger().FilteredCount(), 2);
+        return;
+    }
+    // Waited for once, and the command done on every row.
+    QCOMPARE(awaited, 1);
+    QVERIFY(!g.RowsToCome());
+    QCOMPARE(g.Arranger().Source()->RowCount(), int(Rows().size()));
+    if (!g.Sort().isEmpty() && g.Sort()[0].column == kAdi)
+        QCOMPARE(ShownTexts(g, kAdi), QStringList({"CEM", "ÇAĞLA", "DENİZ", "IŞIL", "İLKER", "SEDA"}));
+    if (g.Summary(kTutar) == GridSummary::Sum)
+        QCOMPARE(g.FooterText(kTutar), QString("Toplam: 1.694,75 TL"));
+    if (g.Arranger().HasFilter())
+        QCOMPARE(g.Arranger().FilteredCount(), 4);
+    if (!g.GroupColumns().isEmpty())
+        QCOMPARE(g.Arranger().Groups().size(), size_t(4));
+    command(g);
+    QCOMPARE(awaited, 1);
 }
 
 QTEST_MAIN(TestReportGrid)

@@ -358,6 +358,20 @@ void TReportGrid::SetSource(const GridRowSource* source)
     RowsChanged();
 }
 
+void TReportGrid::SetRowsToCome(std::function<void()> await)
+{
+    awaitRows_ = std::move(await);
+}
+
+void TReportGrid::AwaitRows() const
+{
+    if (!awaitRows_)
+        return;
+    const std::function<void()> await = std::move(awaitRows_);
+    awaitRows_ = nullptr;
+    await();
+}
+
 void TReportGrid::RowsChanged()
 {
     arranger_.RowsChanged();
@@ -420,6 +434,7 @@ int TReportGrid::LineOfRow(int sourceRow) const
 
 void TReportGrid::SortBy(int column, bool descending)
 {
+    AwaitRows();
     if (column < 0 || column >= ColumnCount())
         return;
     arranger_.SetSort({GridArranger::SortKey{column, descending}});
@@ -430,12 +445,14 @@ void TReportGrid::SortBy(int column, bool descending)
 
 void TReportGrid::SetSort(const QList<GridArranger::SortKey>& keys)
 {
+    AwaitRows();
     arranger_.SetSort(keys);
     Rearrange();
 }
 
 void TReportGrid::TitleClicked(int column, Qt::KeyboardModifiers modifiers)
 {
+    AwaitRows();
     if (!(features_ & Sorting) || column < 0 || column >= ColumnCount())
         return;
     QList<GridArranger::SortKey> keys = arranger_.Sort();
@@ -479,6 +496,7 @@ QList<int> TReportGrid::GroupColumns() const
 
 void TReportGrid::GroupBy(int column, int position)
 {
+    AwaitRows();
     if (column < 0 || column >= ColumnCount())
         return;
     QList<GridArranger::SortKey> groups = arranger_.Grouping();
@@ -509,6 +527,7 @@ void TReportGrid::GroupBy(int column, int position)
 
 void TReportGrid::Ungroup(int column)
 {
+    AwaitRows();
     QList<GridArranger::SortKey> groups = arranger_.Grouping();
     for (int i = 0; i < groups.size(); ++i)
         if (groups[i].column == column) {
@@ -521,12 +540,14 @@ void TReportGrid::Ungroup(int column)
 
 void TReportGrid::ClearGrouping()
 {
+    AwaitRows();
     arranger_.SetGrouping({});
     Rearrange();
 }
 
 void TReportGrid::SetGroupDescending(int column, bool descending)
 {
+    AwaitRows();
     QList<GridArranger::SortKey> groups = arranger_.Grouping();
     for (auto& g : groups)
         if (g.column == column && g.descending != descending) {
@@ -569,6 +590,7 @@ void TReportGrid::SetAllGroupsExpanded(bool expanded)
 
 void TReportGrid::SetFilter(int column, const ColumnFilter& filter)
 {
+    AwaitRows();
     if (column < 0 || column >= ColumnCount())
         return;
     arranger_.SetFilter(column, filter);
@@ -577,11 +599,13 @@ void TReportGrid::SetFilter(int column, const ColumnFilter& filter)
 
 void TReportGrid::ClearFilter(int column)
 {
+    AwaitRows();
     SetFilter(column, ColumnFilter());
 }
 
 void TReportGrid::ClearFilters()
 {
+    AwaitRows();
     arranger_.ClearFilters();
     Rearrange();
 }
@@ -595,6 +619,7 @@ QString TReportGrid::FilterBarText() const
 
 void TReportGrid::SetSummary(int column, GridSummary summary)
 {
+    AwaitRows();
     if (column < 0 || column >= ColumnCount() || !arranger_.SummaryAllowed(column, summary))
         return;
     arranger_.SetSummary(column, summary);
@@ -614,6 +639,7 @@ bool TReportGrid::FooterVisible() const
 
 void TReportGrid::SetGroupFootersVisible(bool on)
 {
+    AwaitRows();
     arranger_.SetGroupFooters(on);
     Rearrange();
 }
@@ -744,6 +770,7 @@ int TReportGrid::TitleWidth(int column) const
 
 void TReportGrid::FitColumn(int column)
 {
+    AwaitRows();
     if (column < 0 || column >= ColumnCount())
         return;
     const ReportColumn& c = arranger_.Columns()[column];
@@ -927,6 +954,7 @@ void TReportGrid::ShowFooterMenu(int column, const QPoint& globalPos)
 
 void TReportGrid::ShowFilterList(int column)
 {
+    AwaitRows();
     if (!(features_ & Filtering) || column < 0 || column >= ColumnCount() || !ColumnVisible(column))
         return;
     for (GridFilterList* old : findChildren<GridFilterList*>())
@@ -943,6 +971,7 @@ void TReportGrid::ShowFilterList(int column)
 
 bool TReportGrid::ShowCustomFilter(int column)
 {
+    AwaitRows();
     if (!(features_ & Filtering) || column < 0 || column >= ColumnCount())
         return false;
     GridFilterDialog dlg(this, column, window());
@@ -970,6 +999,7 @@ void TReportGrid::ShowColumnChooser()
 
 QList<QVariantList> TReportGrid::ExportTable() const
 {
+    AwaitRows();
     QList<QVariantList> out;
     ForEachExportLine(*this, [&out](const QVariantList& values, bool) { out.append(values); });
     return out;
@@ -977,6 +1007,7 @@ QList<QVariantList> TReportGrid::ExportTable() const
 
 void TReportGrid::ExportXls(const QString& path, const QString& sheetName) const
 {
+    AwaitRows();
     const QList<int> cols = VisibleColumns();
     QStringList titles;
     QList<XlsWriter::Kind> kinds;

@@ -94,6 +94,12 @@ public:
     void SetRows(const QList<QVariantList>& rows);
     void SetSource(const GridRowSource* source);
     void RowsChanged();
+    // Rows still to come (read in the background, the first of them shown):
+    // a command that needs every row (sorting, grouping, filtering, totals,
+    // best widths, the export) first calls `await`, which returns once they
+    // are all in and shown; null when every row is there.
+    void SetRowsToCome(std::function<void()> await);
+    bool RowsToCome() const { return bool(awaitRows_); }
 
     // Sorting.
     void SortBy(int column, bool descending = false);
@@ -203,6 +209,7 @@ private:
 
     void Rearrange();
     void Refresh(); // after a change that keeps the lines (widths, summaries)
+    void AwaitRows() const;
     void DataSetRowsReset();
     int LineOfRow(int sourceRow) const;
 
@@ -221,6 +228,7 @@ private:
     QPointer<GridColumnChooser> chooser_;
     // The widths of hidden columns (their sections report none).
     QHash<int, int> hiddenWidths_;
+    mutable std::function<void()> awaitRows_;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(TReportGrid::Features)
