@@ -349,7 +349,6 @@ std::unique_ptr<PackedRows> PackedReader::TakeAll(QString* error)
     first_.reset();
     if (error)
         *error = error_;
-    taken_ = true;
     return std::move(all_);
 }
 
@@ -417,11 +416,23 @@ void PackedReader::Run(QString sql, int first)
             connection_.detach();
         } catch (...) {
         }
+    } catch (const std::exception& e) {
+        // Out of memory, most likely: the window says so and shows none.
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            executing_ = false;
+        }
+        error = QString::fromUtf8(e.what());
+        rows.reset();
+        try {
+            connection_.detach();
+        } catch (...) {
+        }
     }
+    if (rows)
+        rows->shrink();
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (rows)
-            rows->shrink();
         all_ = std::move(rows);
         error_ = error;
         finished_ = true;

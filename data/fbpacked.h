@@ -140,7 +140,6 @@ private:
     std::unique_ptr<PackedRows> first_;
     std::unique_ptr<PackedRows> all_;
     bool finished_ = false;
-    bool taken_ = false;
     bool executing_ = false; // the connection may be cancelled
     QString error_;
     // The reading thread's own.

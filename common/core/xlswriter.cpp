@@ -58,26 +58,40 @@ constexpr int kFirstCellXf = 16;
 // Font index 4 does not exist in the format: the fifth font record is font 5.
 constexpr int kBoldFont = 5;
 
+// Little-endian values into a buffer: at[0..size).
+void store16(char* at, quint16 v)
+{
+    at[0] = char(v & 0xFF);
+    at[1] = char(v >> 8);
+}
+void store32(char* at, quint32 v)
+{
+    store16(at, quint16(v & 0xFFFF));
+    store16(at + 2, quint16(v >> 16));
+}
+void storeDouble(char* at, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    store32(at, quint32(bits & 0xFFFFFFFFu));
+    store32(at + 4, quint32(bits >> 32));
+}
+
 void put8(QByteArray& b, quint8 v)
 {
     b.append(char(v));
 }
 void put16(QByteArray& b, quint16 v)
 {
-    b.append(char(v & 0xFF));
-    b.append(char(v >> 8));
+    char c[2];
+    store16(c, v);
+    b.append(c, 2);
 }
 void put32(QByteArray& b, quint32 v)
 {
-    put16(b, quint16(v & 0xFFFF));
-    put16(b, quint16(v >> 16));
-}
-void putDouble(QByteArray& b, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    put32(b, quint32(bits & 0xFFFFFFFFu));
-    put32(b, quint32(bits >> 32));
+    char c[4];
+    store32(c, v);
+    b.append(c, 4);
 }
 void patch32(QByteArray& b, qsizetype at, quint32 v)
 {
@@ -103,12 +117,16 @@ bool needsHighBytes(const QString& s)
 
 void appendChars(QByteArray& b, const QString& s, qsizetype from, qsizetype count, bool high)
 {
-    for (qsizetype i = from; i < from + count; ++i) {
-        const quint16 u = s[i].unicode();
-        if (high)
-            put16(b, u);
-        else
-            put8(b, quint8(u));
+    const qsizetype at = b.size();
+    b.resize(at + count * (high ? 2 : 1));
+    char* out = b.data() + at;
+    const QChar* in = s.constData() + from;
+    if (high) {
+        for (qsizetype i = 0; i < count; ++i)
+            store16(out + 2 * i, in[i].unicode());
+    } else {
+        for (qsizetype i = 0; i < count; ++i)
+            out[i] = char(in[i].unicode());
     }
 }
 
@@ -372,12 +390,12 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
     const quint32 index = sharedString(text);
     ++stringRefs_;
     const bool wrap = text.contains(QLatin1Char('\n'));
-    QByteArray b;
-    put16(b, quint16(row));
-    put16(b, quint16(col));
-    put16(b, xfIndex(kFmtGeneral, bold, wrap));
-    put32(b, index);
-    addCell(sheet, kLabelSst, b);
+    char b[10];
+    store16(b, quint16(row));
+    store16(b + 2, quint16(col));
+    store16(b + 4, xfIndex(kFmtGeneral, bold, wrap));
+    store32(b + 6, index);
+    addCell(sheet, kLabelSst, b, sizeof b);
     sheet.columns = std::max(sheet.columns, col + 1);
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);
@@ -466,25 +484,30 @@ void XlsWriter::writeSst(const RecordSink& sink, int perBucket, std::vector<std:
     flush();
 }
 
-void XlsWriter::addCell(Sheet& sheet, quint16 type, const QByteArray& data)
+void XlsWriter::addCell(Sheet& sheet, quint16 type, const char* data, int size)
 {
     constexpr qsizetype kPiece = 1024 * 1024;
-    if (sheet.cells.empty() || sheet.cells.back().size() + 4 + data.size() > kPiece) {
+    if (sheet.cells.empty() || sheet.cells.back().size() + 4 + size > kPiece) {
         sheet.cells.emplace_back();
         sheet.cells.back().reserve(kPiece);
     }
-    record(sheet.cells.back(), type, data);
-    sheet.cellBytes += 4 + data.size();
+    char head[4];
+    store16(head, type);
+    store16(head + 2, quint16(size));
+    QByteArray& piece = sheet.cells.back();
+    piece.append(head, 4);
+    piece.append(data, size);
+    sheet.cellBytes += 4 + size;
 }
 
 void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold)
 {
-    QByteArray b;
-    put16(b, quint16(row));
-    put16(b, quint16(col));
-    put16(b, xfIndex(format, bold, false));
-    putDouble(b, value);
-    addCell(sheet, kNumber, b);
+    char b[14];
+    store16(b, quint16(row));
+    store16(b + 2, quint16(col));
+    store16(b + 4, xfIndex(format, bold, false));
+    storeDouble(b + 6, value);
+    addCell(sheet, kNumber, b, sizeof b);
     sheet.columns = std::max(sheet.columns, col + 1);
     if (int(sheet.widths.size()) <= col)
         sheet.widths.resize(col + 1, 0);

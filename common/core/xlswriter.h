@@ -107,7 +107,7 @@ private:
     void writeRow(Sheet& sheet, const QVariantList& values, bool bold);
     void writeText(Sheet& sheet, int row, int col, const QString& text, bool bold);
     void writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold);
-    static void addCell(Sheet& sheet, quint16 type, const QByteArray& data);
+    static void addCell(Sheet& sheet, quint16 type, const char* data, int size);
     quint16 xfIndex(int format, bool bold, bool wrap);
     QString uniqueSheetName(const QString& wanted) const;
 
