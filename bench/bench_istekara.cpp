@@ -15,10 +15,12 @@
 #include "testdb.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,9 +92,12 @@ int main(int argc, char** argv)
     q->First();
 
     // Starts with: each keystroke beside the statement that finds its row.
+    // The row is looked for in the background: the window is busy with the
+    // key itself and, later, with moving to the row found (the longer of the
+    // two counts); the row is shown when the list has moved and repainted.
     auto startsWith = [&](int criterion, const QString& column, const QString& text, const QString& what) {
         f.KistasRGClick(criterion);
-        std::vector<double> keys, bare;
+        std::vector<double> keys, shownMs, bare;
         for (int run = 0; run < 5; ++run) {
             f.AramaEdit->clear();
             QApplication::processEvents();
@@ -103,12 +108,26 @@ int main(int argc, char** argv)
                 bare.push_back(TimeMs([&] {
                     BareFirst(tr, "SELECT FIRST 1 OTOMATIK FROM TEKNIK WHERE " + where + " ORDER BY OTOMATIK", 1);
                 }));
-                keys.push_back(Keystroke(f.AramaEdit, QString(text[i])));
+                const qint64 start = MonotonicNs();
+                double busy = Keystroke(f.AramaEdit, QString(text[i]));
+                QElapsedTimer waited;
+                waited.start();
+                while (q->Seeking() && waited.elapsed() < 60000) {
+                    QThread::usleep(100);
+                    QElapsedTimer turn;
+                    turn.start();
+                    QApplication::processEvents();
+                    busy = std::max(busy, turn.nsecsElapsed() / 1e6);
+                }
+                f.DBGrid1->repaint();
+                shownMs.push_back((MonotonicNs() - start) / 1e6);
+                keys.push_back(busy);
             }
         }
         PrintFigure("starts with " + what + ", per key (median)", Median(keys), Median(bare), "goal: < 16 ms");
         PrintFigure("starts with " + what + ", slowest key", *std::max_element(keys.begin(), keys.end()), Median(bare),
                     "goal: < 16 ms");
+        PrintFigure("starts with " + what + ", row shown (median)", Median(shownMs), Median(bare), "found and painted");
     };
     startsWith(0, "ADI", name, "a name (\"" + name + "\")");
     startsWith(0, "ADI", "ĞĞĞĞ", "\"ĞĞĞĞ\" (no request)");

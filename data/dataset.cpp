@@ -505,13 +505,42 @@ void TDataSet::OpenInBackground()
     if (Active())
         Close();
     const QString sql = SelectSQL();
-    // The columns, and any refusal of the statement, at once.
-    fb::Statement& st = Prepared(sql);
-    if (!st.isSelect())
-        throw DataSetError(QStringLiteral("%1: komut kayıt döndürmüyor").arg(objectName()));
-    BuildFields(st.columns());
     rowkeys::SelectParts shape;
-    shape_ = StatementShape(shape) ? shape : rowkeys::SelectParts{};
+    const bool shaped = StatementShape(shape);
+    fb::BackgroundReader::CopySearch search;
+    if (searchCopy_ && shaped && shape.table == searchCopy_->table() && shape.columns.trimmed() == QLatin1String("*") &&
+        shape.orderBy.isEmpty()) {
+        // "column LIKE 'text'" over a copied column.
+        static const QRegularExpression like(QStringLiteral("^\\s*(\\w+)\\s+LIKE\\s+'((?:[^']|'')*)'\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = like.match(shape.where);
+        const int column = m.hasMatch() ? searchCopy_->columnOf(m.captured(1)) : -1;
+        QString pattern = m.captured(2);
+        pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
+        if (column >= 0 && pattern.size() <= 254 && win1254::representable(pattern))
+            search = {searchCopy_, column, win1254::encode(pattern), pattern,
+                      QStringLiteral("SELECT * FROM %1 WHERE %2 LIKE CAST(? AS VARCHAR(254))")
+                          .arg(shape.table, m.captured(1))};
+    }
+    // The columns, and any refusal of the statement, at once (a search of
+    // the copy: its statement with the text as a parameter, the same for
+    // every text).
+    const int generation = Database ? Database->Generation() : 0;
+    if (search.copy && search.likeSql == copyColumnsSql_ && generation == copyColumnsGeneration_) {
+        // Typed on: the same statement, known already.
+        BuildFields(copyColumns_);
+    } else {
+        fb::Statement& st = Prepared(search.copy ? search.likeSql : sql);
+        if (!st.isSelect())
+            throw DataSetError(QStringLiteral("%1: komut kayıt döndürmüyor").arg(objectName()));
+        BuildFields(st.columns());
+        if (search.copy) {
+            copyColumns_ = st.columns();
+            copyColumnsSql_ = search.likeSql;
+            copyColumnsGeneration_ = generation;
+        }
+    }
+    shape_ = shaped ? shape : rowkeys::SelectParts{};
     keyed_ = false;
     keyNames_.clear();
     keySlots_.clear();
@@ -524,19 +553,6 @@ void TDataSet::OpenInBackground()
     modified_ = false;
     if (releaseTimer_)
         releaseTimer_->stop();
-    fb::BackgroundReader::CopySearch search;
-    if (searchCopy_ && shape_.table == searchCopy_->table() && shape_.columns.trimmed() == QLatin1String("*") &&
-        shape_.orderBy.isEmpty()) {
-        // "column LIKE 'text'" over a copied column.
-        static const QRegularExpression like(QStringLiteral("^\\s*(\\w+)\\s+LIKE\\s+'((?:[^']|'')*)'\\s*$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = like.match(shape_.where);
-        const int column = m.hasMatch() ? searchCopy_->columnOf(m.captured(1)) : -1;
-        QString pattern = m.captured(2);
-        pattern.replace(QStringLiteral("''"), QStringLiteral("'"));
-        if (column >= 0 && win1254::representable(pattern))
-            search = {searchCopy_, column, win1254::encode(pattern), sql + QStringLiteral(" AND OTOMATIK = ?")};
-    }
     requested_ = kPage;
     Reader().Start(++backgroundJob_, sql, kPage, std::move(search));
     SetState(DSState::Browse);
@@ -847,6 +863,12 @@ void TDataSet::Close()
     atHead_ = atTail_ = true;
     lastSeen_ = -1;
     ForgetStatements();
+    if (seekJob_) {
+        // A seek not answered yet is not wanted any more.
+        seekJob_ = 0;
+        if (reader_)
+            reader_->Stop();
+    }
     if (background_) {
         // What is still coming is dropped; the connection goes a little
         // later unless the dataset opens again in the background.

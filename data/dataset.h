@@ -43,6 +43,18 @@ using FieldType = fb::ColumnType;
 
 // A dataset error that is no database error (wrong state, unknown field, a value
 // that does not convert). what() is UTF-8.
+// Questions over the keys of a dataset read by key (TDataSet::KeysWhere,
+// FirstKeyWhere, CompareKeys), asked of the dataset itself or, off the
+// window's thread, on its background reader's connection.
+struct KeyQuestions
+{
+    std::function<std::vector<QVariantList>(const QString& condition, const QVector<QVariant>& params, int limit,
+                                            const QString& walkedBy)>
+        keysWhere;
+    std::function<QVariantList(const QString& condition, const QVector<QVariant>& params)> firstKeyWhere;
+    std::function<int(const QVariantList& a, const QVariantList& b)> compareKeys;
+};
+
 class DataSetError : public std::runtime_error
 {
 public:
@@ -265,6 +277,16 @@ public:
     // rowkeys::Compare).
     const QStringList& KeyNames() const { return keyNames_; }
     int CompareKeys(const QVariantList& a, const QVariantList& b) const;
+    // The three questions above, asked of this dataset now.
+    KeyQuestions Questions();
+    // Reading by key without holding up the window: `find` asks its
+    // questions on the background reader's connection and thread and answers
+    // the key of the row to go to (empty: none); back on the window's thread
+    // the dataset moves there (SeekKey) and tells SeekAnswered. A newer seek,
+    // a background reading or closing the dataset drops an unanswered one.
+    void SeekInBackground(std::function<QVariantList(const KeyQuestions&)> find);
+    // A seek in the background was asked for and has not been answered.
+    bool Seeking() const { return seekJob_ != 0 && seekJob_ == backgroundJob_; }
 
     // Opens with the statement read on a connection and a thread of its own
     // (fb::BackgroundReader): the dataset is open at once, still empty, and
@@ -411,6 +433,10 @@ signals:
     void Fetched(bool finished);
     // A background reading ended with the database's error.
     void FetchFailed(const QString& message);
+    // A seek in the background was answered (found: the dataset moved), or
+    // the database refused it.
+    void SeekAnswered(bool found);
+    void SeekFailed(const QString& message);
 
 protected:
     virtual QString SelectSQL() const = 0;
@@ -456,6 +482,7 @@ private:
     // Reading by key (datasetrows.cpp).
     fb::Statement& Prepared(const QString& sql);
     QString KeyedWhere(const QString& condition) const;
+    void SeekAnswer(int job, const QVariantList& key, const QString& error);
     void CheckGeneration();
     void ForgetStatements();
     int FetchInto(fb::Statement& st, std::vector<Row>& out, int limit);
@@ -504,9 +531,14 @@ private:
     int statementsGeneration_ = -1;
     bool background_ = false;
     int backgroundJob_ = 0;
+    int seekJob_ = 0;
     int requested_ = 0;
     std::unique_ptr<fb::BackgroundReader> reader_;
     std::shared_ptr<fb::SearchCopy> searchCopy_;
+    // The columns of the last search of the copy, and its statement.
+    std::vector<fb::Column> copyColumns_;
+    QString copyColumnsSql_;
+    int copyColumnsGeneration_ = -1;
     // The rows of OpenPacked (rows_ then stays empty).
     std::unique_ptr<fb::PackedRows> packed_;
     std::vector<int> fieldColumn_; // field -> statement column there

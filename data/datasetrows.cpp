@@ -4,6 +4,8 @@
 
 #include "data/fbreader.h"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace {
@@ -345,6 +347,51 @@ bool TDataSet::LocateByQuery(const QVariantList& values, const std::vector<int>&
     return cur_ >= 0;
 }
 
+namespace {
+
+// The statements of the questions over a keyed dataset's keys: its table,
+// its own condition (may be empty) and the given one.
+QString KeyedWhereOf(const QString& own, const QString& condition)
+{
+    QStringList where;
+    if (!own.isEmpty())
+        where << QLatin1Char('(') + own + QLatin1Char(')');
+    where << QLatin1Char('(') + condition + QLatin1Char(')');
+    return where.join(QStringLiteral(" AND "));
+}
+
+QString FirstKeySql(const QStringList& keys, const QString& table, const QString& where)
+{
+    return QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
+        .arg(keys.join(QStringLiteral(", ")), table, where);
+}
+
+QString KeysSql(const QStringList& keys, const QString& table, const QString& where, int limit, const QString& walkedBy)
+{
+    return QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
+               .arg(std::max(limit, 1))
+               .arg(keys.join(QStringLiteral(", ")), table, where) +
+           (walkedBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + walkedBy);
+}
+
+// The keys of the rows a statement gives, at most `limit` (0: all).
+std::vector<QVariantList> FetchKeys(fb::Statement& st, const QVector<QVariant>& params, int width, size_t limit)
+{
+    st.setParams(params);
+    st.execute();
+    std::vector<QVariantList> keys;
+    while ((limit == 0 || keys.size() < limit) && st.fetch()) {
+        QVariantList key;
+        for (int i = 0; i < width; ++i)
+            key << st.value(i);
+        keys.push_back(std::move(key));
+    }
+    st.closeCursor();
+    return keys;
+}
+
+} // namespace
+
 // The dataset's own condition and the given one, for a statement over the
 // keys of a dataset read in key order.
 QString TDataSet::KeyedWhere(const QString& condition) const
@@ -352,47 +399,105 @@ QString TDataSet::KeyedWhere(const QString& condition) const
     CheckActive();
     if (!keyed_)
         throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
-    QStringList where;
-    if (!shape_.where.isEmpty())
-        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
-    where << QLatin1Char('(') + condition + QLatin1Char(')');
-    return where.join(QStringLiteral(" AND "));
+    return KeyedWhereOf(shape_.where, condition);
 }
 
 QVariantList TDataSet::FirstKeyWhere(const QString& condition, const QVector<QVariant>& params)
 {
     const QString where = KeyedWhere(condition);
-    fb::Statement& st = Prepared(QStringLiteral("SELECT FIRST 1 %1 FROM %2 WHERE %3 ORDER BY %1")
-                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where));
-    st.setParams(params);
-    st.execute();
-    QVariantList key;
-    if (st.fetch())
-        for (int i = 0; i < keyNames_.size(); ++i)
-            key << st.value(i);
-    st.closeCursor();
-    return key;
+    const std::vector<QVariantList> keys =
+        FetchKeys(Prepared(FirstKeySql(keyNames_, shape_.table, where)), params, keyNames_.size(), 1);
+    return keys.empty() ? QVariantList() : keys.front();
 }
 
 std::vector<QVariantList> TDataSet::KeysWhere(const QString& condition, const QVector<QVariant>& params, int limit,
                                               const QString& walkedBy)
 {
     const QString where = KeyedWhere(condition);
-    fb::Statement& st = Prepared(QStringLiteral("SELECT FIRST %1 %2 FROM %3 WHERE %4")
-                                     .arg(std::max(limit, 1))
-                                     .arg(keyNames_.join(QStringLiteral(", ")), shape_.table, where) +
-                                 (walkedBy.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + walkedBy));
-    st.setParams(params);
-    st.execute();
-    std::vector<QVariantList> keys;
-    while (st.fetch()) {
-        QVariantList key;
-        for (int i = 0; i < keyNames_.size(); ++i)
-            key << st.value(i);
-        keys.push_back(std::move(key));
+    return FetchKeys(Prepared(KeysSql(keyNames_, shape_.table, where, limit, walkedBy)), params, keyNames_.size(), 0);
+}
+
+KeyQuestions TDataSet::Questions()
+{
+    KeyQuestions ask;
+    ask.keysWhere = [this](const QString& condition, const QVector<QVariant>& params, int limit,
+                           const QString& walkedBy) { return KeysWhere(condition, params, limit, walkedBy); };
+    ask.firstKeyWhere = [this](const QString& condition, const QVector<QVariant>& params) {
+        return FirstKeyWhere(condition, params);
+    };
+    ask.compareKeys = [this](const QVariantList& a, const QVariantList& b) { return CompareKeys(a, b); };
+    return ask;
+}
+
+void TDataSet::SeekInBackground(std::function<QVariantList(const KeyQuestions&)> find)
+{
+    CheckActive();
+    if (!keyed_)
+        throw DataSetError(QStringLiteral("%1: kayıtlar sırayla okunmuyor").arg(objectName()));
+    const int job = ++backgroundJob_;
+    seekJob_ = job;
+    // What the questions need, taken now: the reader's thread reads nothing
+    // of the dataset.
+    const QString table = shape_.table;
+    const QString own = shape_.where;
+    const QStringList keys = keyNames_;
+    const std::vector<bool> turkish = keyTurkish_;
+    QPointer<TDataSet> self(this);
+    Reader().Ask(
+        job,
+        [=](fb::Connection& connection) -> std::function<void()> {
+            fb::Transaction tr(connection, fb::Transaction::Mode::ReadOnly);
+            std::vector<std::unique_ptr<fb::Statement>> prepared;
+            auto statement = [&](const QString& sql) -> fb::Statement& {
+                for (const auto& st : prepared)
+                    if (st->sql() == sql)
+                        return *st;
+                prepared.push_back(std::make_unique<fb::Statement>(tr));
+                prepared.back()->prepare(sql);
+                return *prepared.back();
+            };
+            KeyQuestions ask;
+            ask.keysWhere = [&](const QString& condition, const QVector<QVariant>& params, int limit,
+                                const QString& walkedBy) {
+                return FetchKeys(statement(KeysSql(keys, table, KeyedWhereOf(own, condition), limit, walkedBy)), params,
+                                 keys.size(), 0);
+            };
+            ask.firstKeyWhere = [&](const QString& condition, const QVector<QVariant>& params) {
+                const std::vector<QVariantList> found = FetchKeys(
+                    statement(FirstKeySql(keys, table, KeyedWhereOf(own, condition))), params, keys.size(), 1);
+                return found.empty() ? QVariantList() : found.front();
+            };
+            ask.compareKeys = [&](const QVariantList& a, const QVariantList& b) {
+                return rowkeys::CompareKeys(a, b, turkish);
+            };
+            const QVariantList key = find(ask);
+            prepared.clear();
+            tr.commit();
+            return [self, job, key] {
+                if (self)
+                    self->SeekAnswer(job, key, QString());
+            };
+        },
+        [self, job](const QString& error) {
+            if (self)
+                self->SeekAnswer(job, {}, error);
+        });
+}
+
+void TDataSet::SeekAnswer(int job, const QVariantList& key, const QString& error)
+{
+    if (job != seekJob_ || job != backgroundJob_ || !Active() || !keyed_)
+        return;
+    seekJob_ = 0;
+    if (!error.isEmpty()) {
+        emit SeekFailed(error);
+        return;
     }
-    st.closeCursor();
-    return keys;
+    // A row being edited stays where it is.
+    const bool move = !key.isEmpty() && State() == DSState::Browse;
+    if (move)
+        SeekKey(key);
+    emit SeekAnswered(move);
 }
 
 void TDataSet::SeekKey(const QVariantList& key)

@@ -29,15 +29,17 @@ public:
     using Row = QVector<QVariant>;
     // A statement "SELECT * FROM table WHERE column LIKE 'pattern'" answered
     // from a copy of the column (SearchCopy): the copy, brought up to date,
-    // names the rows in its order, and each is read by rowSql (the statement
-    // with "AND OTOMATIK = ?"), so that the rows handed over are the
-    // statement's own as the database holds them now.
+    // names the rows in its order, and they are read a screen at a time by
+    // likeSql, the statement with the pattern as its parameter, with "AND
+    // OTOMATIK IN (...)", so that the rows handed over are the statement's
+    // own as the database holds them now.
     struct CopySearch
     {
         std::shared_ptr<SearchCopy> copy;
         int column = -1;
-        QByteArray pattern;
-        QString rowSql;
+        QByteArray pattern; // as the copy holds its values
+        QString text;       // the pattern as typed
+        QString likeSql;
     };
     // Rows of job `job` in the statement's column order (memos as BlobId of
     // the reader's own connection); finished: no more will come; error: the
@@ -56,6 +58,13 @@ public:
     // run as it is when the copy cannot be read).
     void Start(int job, const QString& sql, int first, CopySearch search);
     void Start(int job, const QString& sql, int first);
+    // Work of one's own on the reader's connection, run as job `job` (a
+    // newer job cancels it as it does a statement): `task` answers what is
+    // then run on the thread of `context`, unless the job is no longer
+    // wanted by then; `failed` gets the database's message instead when the
+    // task threw.
+    using Task = std::function<std::function<void()>(Connection& connection)>;
+    void Ask(int job, Task task, std::function<void(const QString& error)> failed);
     // Reads the copy when nothing else is to be done, so that the first
     // search finds it read.
     void Prepare(std::shared_ptr<SearchCopy> copy);
@@ -70,11 +79,15 @@ private:
     void Run();
     void Execute(int job, const QString& sql);
     void ExecuteOnCopy(int job, const QString& sql, const CopySearch& search);
+    void RunTask(int job, const Task& task, const std::function<void(const QString&)>& failed);
     // Waits while the job has handed over all it may; false when the job is
     // no longer wanted. fetched: rows handed over so far.
     bool AwaitAllowance(int job, int fetched, const std::function<void()>& handOver);
     bool Wanted(int job);
     void HandOver(int job, std::vector<Row>& batch, bool last, const QString& error);
+    // A statement of the copy searches, prepared once on the reader's
+    // connection.
+    Statement& CopyStatement(const QString& sql);
 
     ConnectParams params_;
     QPointer<QObject> context_;
@@ -85,6 +98,8 @@ private:
     int pending_ = 0; // job waiting to start, 0 for none
     QString pendingSql_;
     CopySearch pendingSearch_;
+    Task pendingTask_;
+    std::function<void(const QString&)> pendingFailed_;
     std::shared_ptr<SearchCopy> prepare_;
     int running_ = 0;
     int allowance_ = 0; // rows the running job may hand over in all
@@ -93,6 +108,8 @@ private:
     bool quit_ = false;
     // The reader thread's own.
     Connection connection_;
+    std::unique_ptr<Transaction> copyTr_;
+    std::vector<std::unique_ptr<Statement>> copyStatements_;
     std::thread thread_;
 };
 

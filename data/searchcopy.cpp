@@ -287,7 +287,8 @@ void SearchCopy::ReadChanges(Connection& connection)
     }
     tr.commit();
     seen_ = settled;
-    if (!cols_.empty() && garbage_ > 1u << 20 && garbage_ * 2 > cols_.front().bytes.size())
+    const bool moved = std::any_of(cols_.begin(), cols_.end(), [](const Column& c) { return !c.ordered; });
+    if (moved || (!cols_.empty() && garbage_ > 1u << 20 && garbage_ * 2 > cols_.front().bytes.size()))
         Compact();
 }
 
@@ -331,6 +332,9 @@ void SearchCopy::Put(qint32 id, const std::vector<std::string_view>& values, con
             garbage_ += oldSize - newSize;
         } else {
             garbage_ += oldSize;
+            // A row of its own at the end keeps the order of the places.
+            if (place + 1 != ids_.size())
+                c.ordered = false;
             c.offset[place] = static_cast<uint32_t>(c.bytes.size());
             c.bytes.append(values[i]);
         }
@@ -366,6 +370,7 @@ void SearchCopy::Compact()
             c.offset[p] = start;
         }
         c.bytes = std::move(bytes);
+        c.ordered = true;
     }
     garbage_ = 0;
 }
@@ -379,9 +384,11 @@ std::vector<qint32> SearchCopy::Matching(int column, const QByteArray& pattern, 
         return found;
     }
     const Column& c = cols_[static_cast<size_t>(column)];
-    const char* base = c.bytes.data();
     std::string_view literal;
     const bool plain = PlainContains(pattern, &literal);
+    if (plain && !literal.empty() && c.ordered)
+        return MatchingInBytes(c, literal, from, limit, stop);
+    const char* base = c.bytes.data();
     const std::string_view like(pattern.constData(), static_cast<size_t>(pattern.size()));
     size_t p = *from;
     const size_t end = ids_.size();
@@ -398,6 +405,67 @@ std::vector<qint32> SearchCopy::Matching(int column, const QByteArray& pattern, 
         }
         if (stop && p < end && stop())
             break;
+    }
+    *from = p;
+    return found;
+}
+
+// The column's values lie one after another in the order of their places:
+// the literal is looked for in the bytes as a whole, and an occurrence counts
+// when it lies within one value held (not across two, nor in what a shorter
+// value or a removed row left behind).
+std::vector<qint32> SearchCopy::MatchingInBytes(const Column& c, std::string_view literal, size_t* from, size_t limit,
+                                                const std::function<bool()>& stop) const
+{
+    std::vector<qint32> found;
+    const size_t end = ids_.size();
+    size_t p = *from;
+    if (p >= end || limit == 0) {
+        *from = std::min(p, end);
+        return found;
+    }
+    constexpr size_t kStretch = 65536;
+    const char* base = c.bytes.data();
+    const size_t total = c.bytes.size();
+    const size_t m = literal.size();
+    // The last place whose value begins at or before a byte.
+    auto placeAt = [&](size_t at) {
+        const auto it = std::upper_bound(c.offset.begin() + static_cast<std::ptrdiff_t>(p), c.offset.end(), at);
+        return static_cast<size_t>(it - c.offset.begin()) - 1;
+    };
+    size_t at = c.offset[p];
+    while (found.size() < limit) {
+        if (at >= total) {
+            p = end;
+            break;
+        }
+        const size_t stretchEnd = std::min(total, at + kStretch);
+        // Occurrences beginning before the stretch's end (they may reach past
+        // it).
+        const size_t hayEnd = std::min(total, stretchEnd + m - 1);
+        const void* hit = at + m <= hayEnd ? memmem(base + at, hayEnd - at, literal.data(), m) : nullptr;
+        if (!hit) {
+            at = stretchEnd;
+            if (at >= total) {
+                p = end;
+                break;
+            }
+            if (stop && stop()) {
+                p = std::max(p, placeAt(at));
+                break;
+            }
+            continue;
+        }
+        const size_t o = static_cast<size_t>(static_cast<const char*>(hit) - base);
+        const size_t q = placeAt(o);
+        const uint8_t n = c.length[q];
+        if (n != kNull && !gone_[q] && o + m <= c.offset[q] + n) {
+            found.push_back(ids_[q]);
+            p = q + 1;
+            at = c.offset[q] + n;
+        } else {
+            at = o + 1;
+        }
     }
     *from = p;
     return found;

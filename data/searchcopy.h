@@ -68,6 +68,9 @@ private:
         std::string bytes;
         std::vector<uint32_t> offset;
         std::vector<uint8_t> length; // kNull: null
+        // The values lie in the bytes in the order of their places (none
+        // moved to the end by a longer one).
+        bool ordered = true;
     };
     static constexpr uint8_t kNull = 255;
 
@@ -81,6 +84,8 @@ private:
     // The place of an id (byId_ order), or -1.
     qint64 PlaceOf(qint32 id) const;
     void Compact();
+    std::vector<qint32> MatchingInBytes(const Column& c, std::string_view literal, size_t* from, size_t limit,
+                                        const std::function<bool()>& stop) const;
     QString SelectList() const;
 
     QString table_;

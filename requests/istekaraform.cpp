@@ -65,6 +65,12 @@ TIstekAraForm::TIstekAraForm(QWidget* parent) : TSearchForm(DM->TeknikQR, &Chose
         if (!pending_.isEmpty())
             Msg::Guard([this] { StartInRows(pending_); });
     });
+    connect(DM->TeknikQR, &TDataSet::SeekAnswered, this, [this] { unanswered_.clear(); });
+    // A starts-with search the database refused: the list stays as it is.
+    connect(DM->TeknikQR, &TDataSet::SeekFailed, this, [this](const QString& message) {
+        unanswered_.clear();
+        Msg::ErrorReport(message);
+    });
 }
 
 TIstekAraForm::~TIstekAraForm()
@@ -91,6 +97,7 @@ void TIstekAraForm::OpenList(const QString& sql, bool whole)
 {
     startsWith_.Reset();
     pending_.clear();
+    unanswered_.clear();
     TIBQuery* q = DM->TeknikQR;
     if (q->Active())
         q->Close();
@@ -151,9 +158,10 @@ void TIstekAraForm::AramaEditChange(const QString& text)
         // Starts with: a position within the list shown. The whole list is
         // read a screen at a time: the database finds the row.
         pending_.clear();
-        if (q->Keyed())
-            SeekRequest(q, column_, text);
-        else
+        if (q->Keyed()) {
+            unanswered_.append({column_, text});
+            SeekRequestInBackground(q, unanswered_);
+        } else
             StartInRows(text);
         return;
     }

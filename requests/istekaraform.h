@@ -59,6 +59,9 @@ private:
     QString column_ = QStringLiteral("ADI");
     RequestStartsWith startsWith_;
     QString pending_;
+    // Starts-with texts (column, text) typed since the last search over the
+    // list read by key was answered.
+    QList<QPair<QString, QString>> unanswered_;
     // The searched columns of every row, for the contains searches.
     std::shared_ptr<fb::SearchCopy> copy_;
 };

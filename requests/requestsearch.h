@@ -1,6 +1,8 @@
 #pragma once
 // The request search's starts-with rule: where the list of requests is
 // positioned as the user types, without a new statement.
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TDataSet;
@@ -21,6 +23,14 @@ bool IsDigitsOnly(const QString& text);
 // (TDataSet::Keyed): the database finds the request, and the dataset moves
 // to it. False, and the dataset stays, when no request matches.
 bool SeekRequest(TDataSet* dataSet, const QString& column, const QString& text);
+// The same without holding up the window: the request is looked for on the
+// dataset's background reader (TDataSet::SeekInBackground), and the dataset
+// moves when it is found (SeekAnswered); a newer search drops this one.
+// searches: (column, text), the newest last, the texts typed since the last
+// search answered: the newest that finds a request moves the dataset, as if
+// each had been answered in turn (a text found nothing: the row of the one
+// before stays). False when nothing was asked (no text can match anything).
+bool SeekRequestInBackground(TDataSet* dataSet, const QList<QPair<QString, QString>>& searches);
 
 // The starts-with search as a text is typed into it, one call per change:
 // the row for the text now typed. A text over a text column that grows from

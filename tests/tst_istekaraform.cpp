@@ -38,6 +38,14 @@ QList<int> listedFormNos(TIstekAraForm& f)
     return out;
 }
 
+// Typed into the search as the keyboard sends it; a starts-with search over
+// the list read by key finds its row in the background: until it has.
+void typeAndWaitForRow(const QString& text)
+{
+    TypeText(text);
+    QTRY_VERIFY(!DM->TeknikQR->Seeking());
+}
+
 } // namespace
 
 class TestIstekAraForm : public QObject
@@ -213,7 +221,7 @@ void TestIstekAraForm::startsWith()
     PressKey(key);
     QList<int> seen;
     for (QChar c : typed) {
-        TypeText(QString(c));
+        typeAndWaitForRow(QString(c));
         seen << currentFormNo();
     }
     QCOMPARE(f.AramaEdit->text(), shown);
@@ -231,24 +239,24 @@ void TestIstekAraForm::startsWithAfterDeletingAndSwitching()
     fx.dm()->TeknikQR->Close();
     fx.dm()->TeknikQR->SetSQL("SELECT * FROM TEKNIK ORDER BY FORM_NO");
     fx.dm()->TeknikQR->Open();
-    TypeText("ahx");
+    typeAndWaitForRow("ahx");
     QCOMPARE(currentFormNo(), 12);
     PressKey(Qt::Key_Backspace);
-    TypeText("u");
+    typeAndWaitForRow("u");
     QCOMPARE(f.AramaEdit->text(), QString("AHU"));
     QCOMPARE(currentFormNo(), 120);
     // The same text under another criterion is searched anew.
     f.AramaEdit->clear();
     PressKey(Qt::Key_F2);
-    TypeText("k");
+    typeAndWaitForRow("k");
     QCOMPARE(currentFormNo(), 120);
     PressKey(Qt::Key_F3);
-    TypeText("1");
+    typeAndWaitForRow("1");
     QCOMPARE(f.AramaEdit->text(), QString("K1"));
     QCOMPARE(currentFormNo(), 1);
     // A text typed over a selection is searched from the first row.
     f.AramaEdit->selectAll();
-    TypeText("a");
+    typeAndWaitForRow("a");
     QCOMPARE(currentFormNo(), 12);
 }
 
@@ -388,7 +396,8 @@ void TestIstekAraForm::choosing()
     } else {
         f.close();
     }
-    QVERIFY(!f.isVisible());
+    // Enter typed before the row typed for is found chooses it once found.
+    QTRY_VERIFY(!f.isVisible());
     QVERIFY(!fx.dm()->TeknikQR->Active());
     if (chosenFormNo == 0)
         QCOMPARE(ChosenRequestId, QString());

@@ -83,6 +83,7 @@ private slots:
 
     void customerSeekFindsWhatTheWalkFinds();
     void requestSeekFindsWhatTheWalkFinds();
+    void requestSearchSeeksInTheBackground();
     void searchOpensOnItsFirstScreen();
     void beginsWithReadsAroundTheRowOnly();
     void newerKeyDropsOlderSearch();
@@ -139,6 +140,7 @@ void TestLargeLists::requestSeekFindsWhatTheWalkFinds()
         {"ADI", "A"},      {"ADI", "ali"},   {"ADI", "İ"},       {"ADI", "ı"},       {"ADI", "ÖY"},
         {"ADI", "Q"},      {"SOYADI", "Ş"},  {"SOYADI", "şe"},   {"SOYADI", "İNC"},  {"TELEFON", "05"},
         {"FORM_NO", "12"}, {"FORM_NO", "0"}, {"FORM_NO", "699"}, {"FORM_NO", "700"}, {"FORM_NO", "x"}};
+    QSignalSpy answered(keyed, &TDataSet::SeekAnswered);
     for (const auto& [column, text] : cases) {
         const int walked = FindRequestRow(whole, column, text);
         const bool found = SeekRequest(keyed, column, text);
@@ -146,7 +148,77 @@ void TestLargeLists::requestSeekFindsWhatTheWalkFinds()
         if (found)
             QCOMPARE(keyed->FieldByName("OTOMATIK")->AsInteger(),
                      whole->CellValue(walked, whole->FieldByName("OTOMATIK")->Index()).toInt());
+        // The same asked on the background reader, from the last row: the
+        // dataset moves to the same request, or stays where it was.
+        keyed->Last();
+        const int last = keyed->FieldByName("OTOMATIK")->AsInteger();
+        answered.clear();
+        if (!SeekRequestInBackground(keyed, {{column, text}})) {
+            QVERIFY2(!found, qPrintable(column + " " + text));
+            continue;
+        }
+        QVERIFY(keyed->Seeking());
+        QTRY_COMPARE(answered.size(), 1);
+        QCOMPARE(answered.at(0).at(0).toBool(), found);
+        QCOMPARE(keyed->FieldByName("OTOMATIK")->AsInteger(),
+                 found ? whole->CellValue(walked, whole->FieldByName("OTOMATIK")->Index()).toInt() : last);
     }
+}
+
+void TestLargeLists::requestSearchSeeksInTheBackground()
+{
+    TIstekAraForm f;
+    ShowActive(f);
+    TDataSet* q = fx.dm()->TeknikQR;
+    QVERIFY(q->Keyed());
+    TIBQuery* whole = fx.dm()->CariKodQR;
+    whole->SetSQL("SELECT * FROM TEKNIK ORDER BY OTOMATIK");
+    whole->Open();
+    const int first = q->FieldByName("OTOMATIK")->AsInteger();
+    QSignalSpy answered(q, &TDataSet::SeekAnswered);
+    // "Ö", then at once "ÖY": the first search is dropped, the list stands
+    // on what the second finds.
+    typeQuickly(f.AramaEdit, "öy");
+    QTRY_VERIFY(!q->Seeking());
+    QTest::qWait(200);
+    QCOMPARE(answered.size(), 1);
+    const int walked = FindRequestRow(whole, "ADI", "ÖY");
+    QVERIFY(walked > 0);
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(),
+             whole->CellValue(walked, whole->FieldByName("OTOMATIK")->Index()).toInt());
+    QCOMPARE(f.DBGrid1->currentIndex().row(), q->RecNo() - 1);
+    // "ÖYQ" typed at once finds nothing: the list stands where "ÖY" puts it,
+    // as when each key is answered before the next.
+    f.AramaEdit->clear();
+    QTRY_COMPARE(q->FieldByName("OTOMATIK")->AsInteger(), first);
+    answered.clear();
+    typeQuickly(f.AramaEdit, "öyq");
+    QTRY_VERIFY(!q->Seeking());
+    QTest::qWait(200);
+    QCOMPARE(answered.size(), 1);
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(),
+             whole->CellValue(walked, whole->FieldByName("OTOMATIK")->Index()).toInt());
+    // A search still unanswered when the text is emptied (the list opened
+    // again) moves nothing.
+    answered.clear();
+    f.AramaEdit->clear();
+    QApplication::processEvents();
+    typeQuickly(f.AramaEdit, "z");
+    QVERIFY(q->Seeking());
+    f.AramaEdit->clear();
+    QTest::qWait(300);
+    QVERIFY(!q->Seeking());
+    QCOMPARE(answered.size(), 0);
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(), first);
+    // Form numbers are found whole, in the background as well.
+    PressKey(Qt::Key_F5);
+    typeQuickly(f.AramaEdit, "699");
+    QTRY_COMPARE(answered.size(), 1);
+    QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 699);
+    QCOMPARE(
+        q->FieldByName("OTOMATIK")->AsInteger(),
+        whole->CellValue(FindRequestRow(whole, "FORM_NO", "699"), whole->FieldByName("OTOMATIK")->Index()).toInt());
+    whole->Close();
 }
 
 void TestLargeLists::searchOpensOnItsFirstScreen()

@@ -57,6 +57,8 @@ private slots:
     void findsWhatLikeFinds_data();
     void findsWhatLikeFinds();
     void followsChangesRowByRow();
+    void keepsToTheValuesHeld_data();
+    void keepsToTheValuesHeld();
     void walkStopsWhenAsked();
 };
 
@@ -202,6 +204,70 @@ void TestSearchCopy::followsChangesRowByRow()
     QCOMPARE(copy.WholeReads(), 2);
     QCOMPARE(byCopy(copy, "CARI_KODU", "%C2%"), byDatabase(con, "CARI", "CARI_KODU", "%C2%"));
     QCOMPARE(copy.rows(), size_t(299));
+}
+
+void TestSearchCopy::keepsToTheValuesHeld_data()
+{
+    // The values of a column lie one after another in the copy, with what
+    // changes leave behind among them: a text found there counts only within
+    // one value held now.
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("across two values") << QStringList{} << "ADI"
+                                       << "%1AD%" << QList<int>{};
+    QTest::newRow("a value's end and the next one's start") << QStringList{} << "CARI_KODU"
+                                                            << "%9C%" << QList<int>{};
+    QTest::newRow("left behind by a shorter value")
+        << QStringList{"UPDATE CARI SET ADI = 'Z' WHERE OTOMATIK = 128"} << "ADI"
+        << "%D128%" << QList<int>{};
+    QTest::newRow("the shorter value itself") << QStringList{"UPDATE CARI SET ADI = 'Z' WHERE OTOMATIK = 128"} << "ADI"
+                                              << "%Z%" << QList<int>{128};
+    QTest::newRow("left behind by a removed row")
+        << QStringList{"DELETE FROM CARI WHERE OTOMATIK = 10"} << "ADI"
+        << "%AD10%" << QList<int>{100, 101, 102, 103, 104, 105, 106, 107, 108, 109};
+    QTest::newRow("left behind by an emptied value")
+        << QStringList{"UPDATE CARI SET ADI = '' WHERE OTOMATIK = 12"} << "ADI"
+        << "%AD12%" << QList<int>{120, 121, 122, 123, 124, 125, 126, 127, 128, 129};
+    QTest::newRow("a value grown beyond its place")
+        << QStringList{"UPDATE CARI SET ADI = 'AD7 UZUN BİR AD' WHERE OTOMATIK = 7"} << "ADI"
+        << "%UZUN%" << QList<int>{7};
+    QTest::newRow("a grown value and the rows after it")
+        << QStringList{"UPDATE CARI SET ADI = 'AD7 UZUN BİR AD' WHERE OTOMATIK = 7"} << "ADI"
+        << "%AD7%" << QList<int>{7, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79};
+    QTest::newRow("a null filled in") << QStringList{"UPDATE CARI SET TELEFON = '0555 ARA' WHERE OTOMATIK = 3"}
+                                      << "TELEFON"
+                                      << "%ARA%" << QList<int>{3};
+    QTest::newRow("a row added")
+        << QStringList{"INSERT INTO CARI (OTOMATIK, CARI_KODU, ADI) VALUES (1000, 'Y', 'ZEYNEP')"} << "ADI"
+        << "%EYN%" << QList<int>{1000};
+}
+
+void TestSearchCopy::keepsToTheValuesHeld()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, column);
+    QFETCH(QString, pattern);
+    QFETCH(QList<int>, expected);
+    TestDb db;
+    QStringList rows;
+    for (int i = 1; i <= 130; ++i)
+        rows << QString("INSERT INTO CARI (OTOMATIK, CARI_KODU, ADI, TELEFON) VALUES (%1, 'C%1', 'AD%1', %2)")
+                    .arg(i)
+                    .arg(i == 3 ? QString("NULL") : QString("'0%1'").arg(i));
+    db.exec(rows);
+    fb::Connection con;
+    con.attach({db.path()});
+    fb::SearchCopy copy("CARI", kCustomerColumns);
+    copy.Bring(con);
+    if (!changes.isEmpty()) {
+        db.exec(changes);
+        copy.Bring(con);
+        QCOMPARE(copy.WholeReads(), 1);
+    }
+    QCOMPARE(byDatabase(con, "CARI", column, pattern), expected);
+    QCOMPARE(byCopy(copy, column, pattern), expected);
 }
 
 void TestSearchCopy::walkStopsWhenAsked()

@@ -130,6 +130,15 @@ void TSearchForm::BuildWindow(const SearchLayout& layout)
     connect(VazgecBtn, &QPushButton::clicked, this, [this] { Msg::Guard([this] { VazgecBtnClick(); }); });
     // A search read in the background that the database stopped: the list
     // stays closed and empty until the text changes again.
+    // Enter typed before the row typed for was found: chosen when it is.
+    auto chooseNow = [this] {
+        if (chooseWhenFound_) {
+            chooseWhenFound_ = false;
+            Msg::Guard([this] { SecBtnClick(); });
+        }
+    };
+    connect(query_, &TDataSet::SeekAnswered, this, chooseNow);
+    connect(query_, &TDataSet::SeekFailed, this, [this] { chooseWhenFound_ = false; });
     connect(query_, &TDataSet::FetchFailed, this, [this](const QString& message) {
         Msg::Guard([this] { query_->Close(); });
         Msg::ErrorReport(message);
@@ -168,6 +177,10 @@ void TSearchForm::showEvent(QShowEvent* e)
 
 void TSearchForm::SecBtnClick()
 {
+    if (query_->Seeking()) {
+        chooseWhenFound_ = true;
+        return;
+    }
     QString id;
     if (query_->Active() && query_->RecordCount() > 0)
         id = query_->FieldByName(QStringLiteral("OTOMATIK"))->AsString();

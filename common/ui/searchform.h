@@ -51,7 +51,8 @@ public:
     QPushButton* SecBtn = nullptr;    // "ENTER - Seç"
     QPushButton* VazgecBtn = nullptr; // "ESC - Vazgec"
 
-    // Hands back the current row (nothing on an empty result) and closes.
+    // Hands back the current row (nothing on an empty result) and closes;
+    // while a row typed for is still being looked for, once it is found.
     void SecBtnClick();
     // Hands back nothing and closes.
     void VazgecBtnClick();
@@ -81,6 +82,7 @@ protected:
     QWidget* searchInput_ = nullptr;
     bool shown_ = false;
     bool left_ = false;
+    bool chooseWhenFound_ = false;
 
 private:
     TIBQuery* query_;
