@@ -13,6 +13,7 @@
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
+#include "data/searchcopy.h"
 #include "masterdata/cariaraform.h"
 #include "masterdata/cariform.h"
 #include "requests/istekaraform.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLCDNumber>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -121,8 +124,12 @@ int main(int argc, char** argv)
         out << "the other workstation did not start" << Qt::endl;
         return 1;
     }
-    std::vector<double> fromF2, fromCommit, bare;
-    for (int i = 0; i < 9; ++i) {
+    // One call saved at the other workstation, until it is shown here.
+    struct Saves
+    {
+        std::vector<double> fromF2, fromCommit, bare;
+    };
+    auto saveOne = [&](Saves& into) {
         const int count = dm.CariTb->FieldByName("SERVIS_SAYISI")->AsInteger();
         qint64 shown = 0;
         int callId = -1;
@@ -156,7 +163,7 @@ int main(int argc, char** argv)
         const QString saved = readLine("SAVED");
         const QStringList parts = saved.split(' ');
         if (parts.size() < 4)
-            break;
+            return false;
         callId = parts[3].toInt();
         check();
         QTimer::singleShot(20000, &loop, &QEventLoop::quit);
@@ -166,23 +173,65 @@ int main(int argc, char** argv)
             QObject::disconnect(l);
         if (!shown) {
             out << "the call did not arrive" << Qt::endl;
-            break;
+            return false;
         }
-        fromF2.push_back((shown - parts[1].toLongLong()) / 1e6);
-        fromCommit.push_back((shown - parts[2].toLongLong()) / 1e6);
+        into.fromF2.push_back((shown - parts[1].toLongLong()) / 1e6);
+        into.fromCommit.push_back((shown - parts[2].toLongLong()) / 1e6);
         // The bare statements of the same rows: the call and the customer.
-        bare.push_back(TimeMs([&] {
+        into.bare.push_back(TimeMs([&] {
             BareRead(tr, QString("SELECT * FROM SERVIS WHERE OTOMATIK = %1").arg(callId));
             BareRead(tr, QString("SELECT * FROM CARI WHERE OTOMATIK = %1").arg(customerId));
         }));
+        return true;
+    };
+    // While the search reads its copy of the customers in the background
+    // (it starts half a second after the search opened), and after.
+    const fb::SearchCopy* copy = dm.CariQR->SearchCopyInUse();
+    Saves whileCopying, afterCopy;
+    {
+        QEventLoop pause;
+        QTimer::singleShot(600, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    QElapsedTimer reading;
+    reading.start();
+    while (copy && !copy->Ready() && reading.elapsed() < 120000 && saveOne(whileCopying)) {
+    }
+    {
+        // The copy read whole: its last rows handed over.
+        QEventLoop pause;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, &pause, [&] {
+            if (!copy || copy->Ready())
+                pause.quit();
+        });
+        timer.start(20);
+        pause.exec();
+    }
+    const double copied = ResidentMb();
+    const double readSeconds = reading.elapsed() / 1000.0 + 0.6;
+    for (int i = 0; i < 9 && saveOne(afterCopy); ++i) {
     }
     sender.closeWriteChannel();
     sender.waitForFinished(20000);
-    if (!fromF2.empty()) {
-        PrintFigure("call saved elsewhere (F2) -> list and card shown", Median(fromF2), Median(bare), "goal: < 50 ms");
-        PrintFigure("call committed elsewhere -> list and card shown", Median(fromCommit), Median(bare),
+    auto print = [](const QString& when, const Saves& saves) {
+        if (saves.fromF2.empty())
+            return;
+        PrintFigure("call saved elsewhere (F2) -> list and card shown" + when, Median(saves.fromF2), Median(saves.bare),
                     "goal: < 50 ms");
-    }
+        PrintFigure("  slowest of " + QString::number(saves.fromF2.size()),
+                    *std::max_element(saves.fromF2.begin(), saves.fromF2.end()), Median(saves.bare), "goal: < 50 ms");
+        PrintFigure("call committed elsewhere -> list and card shown" + when, Median(saves.fromCommit),
+                    Median(saves.bare), "goal: < 50 ms");
+    };
+    print(", while the search's copy is read", whileCopying);
+    print("", afterCopy);
+    if (copy)
+        out << QString("the search's copy of the customers: %1 rows, %2 MB, read whole %3 s after the search opened")
+                   .arg(copy->rows())
+                   .arg(copy->MemoryBytes() / 1048576.0, 0, 'f', 1)
+                   .arg(readSeconds, 0, 'f', 1)
+            << Qt::endl;
     out << QString("rows read at this workstation: customer card %1, call list %2")
                .arg(dm.CariTb->RowsRead())
                .arg(dm.ServisTB->RowsRead())
@@ -196,13 +245,15 @@ int main(int argc, char** argv)
     QApplication::processEvents();
     QTimer::singleShot(3500, &app, &QCoreApplication::quit);
     app.exec(); // the background connection of the search goes
-    const double after = ResidentMb();
+    const double closed = ResidentMb();
     out << QString("memory: %1 MB before the windows, %2 MB with card, search and call window open, "
-                   "%3 MB after the saves, %4 MB after they closed (goal: < 150 MB)")
+                   "%3 MB with the search's copy read, %4 MB after the saves, %5 MB after they closed "
+                   "(goal: < 150 MB)")
                .arg(before, 0, 'f', 1)
                .arg(open, 0, 'f', 1)
+               .arg(copied, 0, 'f', 1)
                .arg(during, 0, 'f', 1)
-               .arg(after, 0, 'f', 1)
+               .arg(closed, 0, 'f', 1)
         << Qt::endl;
     out << "load average at the end: " << LoadAverage() << Qt::endl;
     DM = nullptr;

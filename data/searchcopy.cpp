@@ -188,6 +188,7 @@ void SearchCopy::ReadWhole(Connection& connection)
     std::sort(byId_.begin(), byId_.end(), [this](uint32_t a, uint32_t b) { return ids_[a] < ids_[b]; });
     seen_ = settled;
     loaded_ = true;
+    ready_ = true;
 }
 
 qint64 SearchCopy::SettledUpTo(Connection& connection, qint64 from, qint64 generator, int* changedRows)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -39,6 +40,8 @@ public:
     int columnOf(const QString& name) const;
     // Read, and fit to answer.
     bool usable() const { return loaded_ && usable_; }
+    // Read whole at least once: may be asked on any thread.
+    bool Ready() const { return ready_.load(); }
 
     // Reads the table (the first time, or when the changes can no longer be
     // told) or brings in the rows changed since the last time.
@@ -93,6 +96,7 @@ private:
     QString selectList_;
     bool loaded_ = false;
     bool usable_ = true;
+    std::atomic<bool> ready_{false};
     std::vector<qint32> ids_;
     std::vector<bool> gone_;
     size_t deleted_ = 0;
