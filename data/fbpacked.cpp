@@ -405,19 +405,9 @@ void PackedReader::Run(QString sql, int first)
             tr.commit();
         }
         connection_.detach();
-    } catch (const Error& e) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            executing_ = false;
-        }
-        error = QString::fromUtf8(e.what());
-        rows.reset();
-        try {
-            connection_.detach();
-        } catch (...) {
-        }
     } catch (const std::exception& e) {
-        // Out of memory, most likely: the window says so and shows none.
+        // The engine's error, or out of memory: the window says so and shows
+        // none.
         {
             std::lock_guard<std::mutex> lock(mutex_);
             executing_ = false;

@@ -110,8 +110,16 @@ void TestYedekServer::windowBacksUpThroughTheServer()
         ShowActive(f);
         QCOMPARE(f.VeriEdit->text(), local());
         WhenModal<QFileDialog>([&](QFileDialog* d) {
-            d->selectFile(target);
+            // Typed into the name field, as the user does (selectFile() leaves
+            // the field as it is once the field has the focus, which it gets
+            // when the dialog is activated: the dialog then stayed open).
+            auto* field = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(field);
+            field->setFocus();
+            field->setText(target);
             static_cast<QDialog*>(d)->accept();
+            if (d->isVisible())
+                d->reject();
         });
         f.BEdit->setFocus();
         PressKey(Qt::Key_F4);
