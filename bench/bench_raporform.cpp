@@ -64,14 +64,7 @@ void BareMemosAhead(fb::Transaction& tr)
     }
     // As TDataSet::ReadMemosAhead: the rows in the table's own order.
     const QString rows = TRaporForm::SelectStatement().replace(QStringLiteral(" order by DURUMU, OTOMATIK"), QString());
-    fb::Statement st(tr);
-    st.prepare(QStringLiteral("select %1 from (%2) Q").arg(columns.join(", "), rows));
-    st.execute();
-    const int n = static_cast<int>(st.columns().size());
-    volatile qsizetype sink = 0;
-    while (st.fetch())
-        for (int i = 0; i < n; ++i)
-            sink = sink + (st.isNull(i) ? 0 : 1);
+    BareRead(tr, QStringLiteral("select %1 from (%2) Q").arg(columns.join(", "), rows));
 }
 
 // The bare read with the memo texts of every row read one by one.
