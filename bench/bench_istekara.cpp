@@ -132,6 +132,18 @@ int main(int argc, char** argv)
     startsWith(0, "ADI", name, "a name (\"" + name + "\")");
     startsWith(0, "ADI", "ĞĞĞĞ", "\"ĞĞĞĞ\" (no request)");
     startsWith(4, "FORM_NO", formNo, "form number " + formNo);
+    // An old request's number: the rows found lie far beyond those held.
+    QString farFormNo;
+    {
+        fb::Statement st(tr);
+        st.prepare(QString("SELECT FIRST 1 SKIP %1 FORM_NO FROM TEKNIK ORDER BY OTOMATIK").arg(requests / 2));
+        st.execute();
+        if (st.fetch())
+            farFormNo = st.value(0).toString();
+        st.closeCursor();
+    }
+    q->First();
+    startsWith(4, "FORM_NO", farFormNo, "form number " + farFormNo);
     out << "rows held by the list: " << q->RecordCount() << ", rows read: " << q->RowsRead() << Qt::endl;
 
     f.AramaEdit->clear();

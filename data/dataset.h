@@ -482,7 +482,15 @@ private:
     // Reading by key (datasetrows.cpp).
     fb::Statement& Prepared(const QString& sql);
     QString KeyedWhere(const QString& condition) const;
-    void SeekAnswer(int job, const QVariantList& key, const QString& error);
+    // The rows around a key, as a statement gives its columns (before the
+    // key: nearest last).
+    struct RowsAround
+    {
+        std::vector<Row> before, after;
+        bool read = false;
+    };
+    void SeekAnswer(int job, const QVariantList& key, const QString& error, RowsAround around);
+    void SeekKey(const QVariantList& key, RowsAround* around);
     void CheckGeneration();
     void ForgetStatements();
     int FetchInto(fb::Statement& st, std::vector<Row>& out, int limit);
@@ -492,6 +500,9 @@ private:
     void ReadHead();
     void ReadTail();
     void ReadAround(const QVariantList& key);
+    // The rows held become those read around a key (before it, nearest
+    // first; from it on).
+    void TakeAround(std::vector<Row>& before, std::vector<Row>& after);
     QVariantList KeyOf(const Row& row) const;
     int PlaceOf(const QVariantList& key, bool* outside) const;
     void TrimHead();

@@ -142,23 +142,34 @@ int TDataSet::PlaceOf(const QVariantList& key, bool* outside) const
 
 // ------------------------------------------------------------------- pages
 
-QString TDataSet::PageSql(const QString& condition, bool descending, int first) const
+namespace {
+
+// A page of the dataset's rows in the order of its key, after a condition.
+QString PageSqlOf(const rowkeys::SelectParts& shape, const QStringList& keys, const QString& condition, bool descending,
+                  int first)
 {
     QStringList where;
-    if (!shape_.where.isEmpty())
-        where << QLatin1Char('(') + shape_.where + QLatin1Char(')');
+    if (!shape.where.isEmpty())
+        where << QLatin1Char('(') + shape.where + QLatin1Char(')');
     if (!condition.isEmpty())
         where << condition;
     QStringList order;
-    for (const QString& k : keyNames_)
+    for (const QString& k : keys)
         order << (descending ? k + QStringLiteral(" DESC") : k);
     QString sql = QStringLiteral("SELECT ");
     if (first > 0)
         sql += QStringLiteral("FIRST %1 ").arg(first);
-    sql += shape_.columns + QStringLiteral(" FROM ") + shape_.table;
+    sql += shape.columns + QStringLiteral(" FROM ") + shape.table;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
     return sql + QStringLiteral(" ORDER BY ") + order.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QString TDataSet::PageSql(const QString& condition, bool descending, int first) const
+{
+    return PageSqlOf(shape_, keyNames_, condition, descending, first);
 }
 
 int TDataSet::ReadSteps(const std::vector<rowkeys::Step>& steps, bool descending, std::vector<Row>& out, int limit)
@@ -200,17 +211,22 @@ void TDataSet::ReadTail()
 void TDataSet::ReadAround(const QVariantList& key)
 {
     std::vector<Row> before, after;
-    const int half = kPage / 2;
-    const int nb = ReadSteps(rowkeys::Continuation(keyNames_, key, false, false), true, before, half);
-    const int na = ReadSteps(rowkeys::Continuation(keyNames_, key, true, true), false, after, kPage);
-    std::reverse(before.begin(), before.end());
+    ReadSteps(rowkeys::Continuation(keyNames_, key, false, false), true, before, kPage / 2);
+    ReadSteps(rowkeys::Continuation(keyNames_, key, true, true), false, after, kPage);
+    TakeAround(before, after);
+}
+
+void TDataSet::TakeAround(std::vector<Row>& before, std::vector<Row>& after)
+{
+    const int nb = static_cast<int>(before.size());
+    const int na = static_cast<int>(after.size());
     rows_.clear();
     rows_.reserve(before.size() + after.size());
-    for (Row& r : before)
-        rows_.push_back(std::move(r));
+    for (auto r = before.rbegin(); r != before.rend(); ++r)
+        rows_.push_back(std::move(*r));
     for (Row& r : after)
         rows_.push_back(std::move(r));
-    atHead_ = nb < half;
+    atHead_ = nb < kPage / 2;
     atTail_ = na < kPage;
     if (rows_.empty())
         cur_ = -1;
@@ -440,8 +456,13 @@ void TDataSet::SeekInBackground(std::function<QVariantList(const KeyQuestions&)>
     // of the dataset.
     const QString table = shape_.table;
     const QString own = shape_.where;
+    const rowkeys::SelectParts shape = shape_;
     const QStringList keys = keyNames_;
     const std::vector<bool> turkish = keyTurkish_;
+    // The stretch held now (an open end: none before or after it).
+    const bool held = !rows_.empty();
+    const QVariantList heldFirst = held && !atHead_ ? KeyOf(rows_.front()) : QVariantList();
+    const QVariantList heldLast = held && !atTail_ ? KeyOf(rows_.back()) : QVariantList();
     QPointer<TDataSet> self(this);
     Reader().Ask(
         job,
@@ -471,20 +492,48 @@ void TDataSet::SeekInBackground(std::function<QVariantList(const KeyQuestions&)>
                 return rowkeys::CompareKeys(a, b, turkish);
             };
             const QVariantList key = find(ask);
+            // A row found beyond the rows held comes with the rows around
+            // it, so that the window only puts them in place.
+            const bool beyond = !held || (!heldFirst.isEmpty() && rowkeys::CompareKeys(key, heldFirst, turkish) < 0) ||
+                                (!heldLast.isEmpty() && rowkeys::CompareKeys(key, heldLast, turkish) > 0);
+            RowsAround around;
+            if (!key.isEmpty() && beyond) {
+                auto read = [&](const std::vector<rowkeys::Step>& steps, bool descending, std::vector<Row>& out,
+                                int limit) {
+                    for (const rowkeys::Step& step : steps) {
+                        if (static_cast<int>(out.size()) >= limit)
+                            break;
+                        fb::Statement& st = statement(PageSqlOf(shape, keys, step.condition, descending, kPage));
+                        st.setParams(step.params);
+                        st.execute();
+                        const int columns = static_cast<int>(st.columns().size());
+                        while (static_cast<int>(out.size()) < limit && st.fetch()) {
+                            Row row(columns);
+                            for (int i = 0; i < columns; ++i)
+                                row[i] = st.value(i, /*loadBlobs=*/false);
+                            out.push_back(std::move(row));
+                        }
+                        st.closeCursor();
+                    }
+                };
+                read(rowkeys::Continuation(keys, key, false, false), true, around.before, kPage / 2);
+                read(rowkeys::Continuation(keys, key, true, true), false, around.after, kPage);
+                around.read = true;
+            }
             prepared.clear();
             tr.commit();
-            return [self, job, key] {
+            return [self, job, key, around = std::move(around)]() mutable {
                 if (self)
-                    self->SeekAnswer(job, key, QString());
+                    self->SeekAnswer(job, key, QString(), std::move(around));
             };
         },
         [self, job](const QString& error) {
             if (self)
-                self->SeekAnswer(job, {}, error);
+                self->SeekAnswer(job, {}, error, RowsAround());
         });
 }
 
-void TDataSet::SeekAnswer(int job, const QVariantList& key, const QString& error)
+void TDataSet::SeekAnswer(int job, const QVariantList& key, const QString& error, RowsAround around)
 {
     if (job != seekJob_ || job != backgroundJob_ || !Active() || !keyed_)
         return;
@@ -496,11 +545,16 @@ void TDataSet::SeekAnswer(int job, const QVariantList& key, const QString& error
     // A row being edited stays where it is.
     const bool move = !key.isEmpty() && State() == DSState::Browse;
     if (move)
-        SeekKey(key);
+        SeekKey(key, &around);
     emit SeekAnswered(move);
 }
 
 void TDataSet::SeekKey(const QVariantList& key)
+{
+    SeekKey(key, nullptr);
+}
+
+void TDataSet::SeekKey(const QVariantList& key, RowsAround* around)
 {
     CheckActive();
     CheckBrowseMode();
@@ -513,7 +567,26 @@ void TDataSet::SeekKey(const QVariantList& key)
         MoveTo(at);
         return;
     }
-    ReadAround(key);
+    if (around && around->read && !around->after.empty() &&
+        static_cast<int>(around->after.front().size()) == static_cast<int>(columnSlot_.size())) {
+        // Read in the background with the statement's columns: each takes
+        // its field's place.
+        auto place = [this](std::vector<Row>& rows) {
+            for (Row& r : rows) {
+                Row row(FieldCount() + 1);
+                for (int i = 0; i < static_cast<int>(r.size()); ++i)
+                    if (columnSlot_[i] >= 0)
+                        row[columnSlot_[i]] = std::move(r[i]);
+                r = std::move(row);
+            }
+            rowsRead_ += static_cast<qint64>(rows.size());
+        };
+        place(around->before);
+        place(around->after);
+        TakeAround(around->before, around->after);
+    } else {
+        ReadAround(key);
+    }
     NotifyRows();
     bof_ = cur_ <= 0 && atHead_;
     eof_ = rows_.empty();
@@ -735,10 +808,15 @@ bool TDataSet::ApplyChanges(qint64 from)
         if (!isNull(current) && rowkeys::Compare(id, current) == 0)
             currentGone = true;
     }
+    const int version = FieldCount();
     for (const auto& [row, meets] : changed) {
         const QVariant id = row[otomatik_];
         const bool isCurrent = !isNull(current) && rowkeys::Compare(id, current) == 0;
         const int at = find(id);
+        // A row read again as it is held (the walk goes a few seconds back):
+        // nothing to show.
+        if (at >= 0 && meets && hasVersion_ && !isNull(row[version]) && rows_[at] == row)
+            continue;
         if (!meets) {
             if (at >= 0) {
                 rows_.erase(rows_.begin() + at);

@@ -181,6 +181,10 @@ struct Column
 struct BlobId
 {
     ISC_QUAD quad{};
+    friend bool operator==(const BlobId& a, const BlobId& b)
+    {
+        return a.quad.gds_quad_high == b.quad.gds_quad_high && a.quad.gds_quad_low == b.quad.gds_quad_low;
+    }
 };
 
 QString readTextBlob(Transaction& tr, const ISC_QUAD& id);

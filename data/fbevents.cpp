@@ -1,5 +1,6 @@
 #include "data/fbevents.h"
 #include "data/fbapi.h"
+#include "data/foreground.h"
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -161,12 +162,21 @@ void EventListener::callback(void* arg, ISC_USHORT length, const ISC_UCHAR* upda
         ctx->firstAnswered.wakeAll();
         return;
     }
-    if (ctx->owner)
+    if (ctx->owner) {
+        // Showing the change goes before long reads in the background.
+        foreground::Claim();
         QMetaObject::invokeMethod(ctx->owner.data(), "deliver", Qt::QueuedConnection);
+    }
 }
 
 void EventListener::deliver()
 {
+    // Whatever this answer brings is shown by the time the events it posts
+    // are handled.
+    struct Shown
+    {
+        ~Shown() { foreground::ReleaseWhenShown(); }
+    } shown;
     if (!registered_ || !connection_ || !connection_->attached())
         return;
     QByteArray result;

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/fb.h"
 #include "data/fbscan.h"
+#include "data/foreground.h"
 
 #include <algorithm>
 #include <cstring>
@@ -168,7 +169,12 @@ void SearchCopy::ReadWhole(Connection& connection)
     const int n = static_cast<int>(columns_.size());
     std::vector<std::string_view> values(n);
     std::vector<bool> nulls(n);
+    // A change to show at this workstation goes first: the reading pauses
+    // between pieces while one is handled.
+    constexpr size_t kPiece = 256;
     while (scan.next()) {
+        if (ids_.size() % kPiece == 0)
+            foreground::Yield();
         TakeValues(scan, values, nulls);
         const qint32 id = static_cast<qint32>(scan.integer(0));
         ids_.push_back(id);
@@ -185,7 +191,10 @@ void SearchCopy::ReadWhole(Connection& connection)
     byId_.resize(ids_.size());
     for (size_t i = 0; i < byId_.size(); ++i)
         byId_[i] = static_cast<uint32_t>(i);
-    std::sort(byId_.begin(), byId_.end(), [this](uint32_t a, uint32_t b) { return ids_[a] < ids_[b]; });
+    // A table's rows mostly come in the order they were added: then there is
+    // nothing to sort.
+    if (!std::is_sorted(ids_.begin(), ids_.end()))
+        std::sort(byId_.begin(), byId_.end(), [this](uint32_t a, uint32_t b) { return ids_[a] < ids_[b]; });
     seen_ = settled;
     loaded_ = true;
     ready_ = true;

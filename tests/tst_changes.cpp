@@ -448,6 +448,13 @@ void TestChanges::changesArriveRowByRow()
     const QList<int> order = idsOf(db.path(), kCustomerOrder);
     const int from = order.indexOf(held.first());
     QCOMPARE(held, order.mid(from, held.size()));
+    // Refreshed again at once: the changes of the last seconds are read
+    // again, but as they are held nothing is shown anew.
+    QSignalSpy updated(t, &TDataSet::RowUpdated);
+    QSignalSpy inserted(t, &TDataSet::RowsInserted);
+    QSignalSpy removed(t, &TDataSet::RowsRemoved);
+    t->RefreshChanges();
+    QCOMPARE(updated.count() + inserted.count() + removed.count(), 0);
     QCOMPARE(walk(t), order);
 }
 

@@ -215,9 +215,23 @@ void TestLargeLists::requestSearchSeeksInTheBackground()
     typeQuickly(f.AramaEdit, "699");
     QTRY_COMPARE(answered.size(), 1);
     QCOMPARE(q->FieldByName("FORM_NO")->AsInteger(), 699);
-    QCOMPARE(
-        q->FieldByName("OTOMATIK")->AsInteger(),
-        whole->CellValue(FindRequestRow(whole, "FORM_NO", "699"), whole->FieldByName("OTOMATIK")->Index()).toInt());
+    const int form699 = FindRequestRow(whole, "FORM_NO", "699");
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(),
+             whole->CellValue(form699, whole->FieldByName("OTOMATIK")->Index()).toInt());
+    // The row lay beyond the first screen: the rows around it came with the
+    // answer, the table's own in its order, and the list walks on from them.
+    const int id = q->FieldByName("OTOMATIK")->Index();
+    const int wholeId = whole->FieldByName("OTOMATIK")->Index();
+    const int offset = form699 - (q->RecNo() - 1);
+    QVERIFY2(form699 >= 100 && offset > 0, qPrintable(QString("%1 %2").arg(form699).arg(offset)));
+    QVERIFY(q->RecordCount() > 100);
+    for (int r = 0; r < q->RecordCount(); ++r)
+        QCOMPARE(q->CellValue(r, id).toInt(), whole->CellValue(offset + r, wholeId).toInt());
+    const int lastHeld = offset + q->RecordCount() - 1;
+    q->MoveBy(q->RecordCount() - q->RecNo());
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(), whole->CellValue(lastHeld, wholeId).toInt());
+    q->Next();
+    QCOMPARE(q->FieldByName("OTOMATIK")->AsInteger(), whole->CellValue(lastHeld + 1, wholeId).toInt());
     whole->Close();
 }
 

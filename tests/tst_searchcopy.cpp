@@ -6,10 +6,14 @@
 #include "common/core/win1254.h"
 #include "data/dataset.h"
 #include "data/fb.h"
+#include "data/fbevents.h"
+#include "data/foreground.h"
 #include "data/searchcopy.h"
 #include "testdb.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -60,6 +64,7 @@ private slots:
     void keepsToTheValuesHeld_data();
     void keepsToTheValuesHeld();
     void walkStopsWhenAsked();
+    void wholeReadGivesWayToAChangeShown();
 };
 
 void TestSearchCopy::findsWhatLikeFinds_data()
@@ -293,6 +298,66 @@ void TestSearchCopy::walkStopsWhenAsked()
     from = 0;
     QVERIFY(copy.Matching(copy.columnOf("ADI"), "%Y%", &from, 10).empty());
     QCOMPARE(from, copy.size());
+}
+
+void TestSearchCopy::wholeReadGivesWayToAChangeShown()
+{
+    TestDb db;
+    QStringList rows;
+    for (int i = 0; i < 2000; ++i)
+        rows << QString("INSERT INTO CARI (OTOMATIK, CARI_KODU, ADI) VALUES (%1, 'C%1', 'AD%1')").arg(i + 1);
+    db.exec(rows);
+
+    // A change told by another workstation claims the foreground as soon as
+    // its notification comes in, and gives it back once the window has
+    // handled it and what it posted.
+    fb::Connection events;
+    events.attach({db.path()});
+    fb::EventListener listener;
+    int told = 0;
+    connect(&listener, &fb::EventListener::eventAlert, this, [&] { ++told; });
+    listener.setEvents({"CARIPOST"});
+    listener.registerEvents(events);
+    QVERIFY(!fb::foreground::Standing());
+    db.exec({"UPDATE CARI SET ADI = 'DEĞİŞTİ' WHERE OTOMATIK = 5"});
+    QDeadlineTimer deadline(10000);
+    while (!fb::foreground::Standing() && !deadline.hasExpired())
+        QThread::msleep(1); // the window's thread is busy: nothing delivered yet
+    QVERIFY(fb::foreground::Standing());
+    QCOMPARE(told, 0);
+    QTRY_COMPARE(told, 1);
+    QTRY_VERIFY(!fb::foreground::Standing());
+
+    // A copy read whole while a claim stands waits for its release.
+    fb::Connection con;
+    con.attach({db.path()});
+    fb::SearchCopy copy("CARI", kCustomerColumns);
+    const quint64 claim = fb::foreground::Claim();
+    std::atomic<bool> released{false};
+    std::atomic<bool> readBeforeRelease{false};
+    std::thread reader([&] {
+        copy.Bring(con);
+        readBeforeRelease = !released.load();
+    });
+    QThread::msleep(100);
+    QVERIFY(!copy.Ready());
+    released = true;
+    fb::foreground::Release(claim);
+    reader.join();
+    QVERIFY(!readBeforeRelease);
+    QCOMPARE(copy.rows(), size_t(2000));
+
+    // A claim nobody gives back lapses: the read still ends.
+    fb::SearchCopy again("CARI", kCustomerColumns);
+    fb::foreground::Claim();
+    QElapsedTimer took;
+    took.start();
+    std::thread lapsed([&] { again.Bring(con); });
+    lapsed.join();
+    QCOMPARE(again.rows(), size_t(2000));
+    QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
+    QVERIFY(!fb::foreground::Standing());
+    listener.unregisterEvents();
 }
 
 QTEST_MAIN(TestSearchCopy)
