@@ -3,6 +3,7 @@
 #include "app/anaform.h"
 #include "common/ui/resimler.h"
 
+#include "common/core/memory.h"
 #include "common/core/utils.h"
 #include "common/ui/messages.h"
 #include "common/ui/placement.h"
@@ -18,6 +19,7 @@
 
 void InitApplication(QApplication& app)
 {
+    ReturnLargeBlocksToTheSystem();
     // The task bar text of the program.
     QApplication::setApplicationName(ApplicationTitle());
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

@@ -10,6 +10,7 @@
 // With KOVANET_BENCH_DIR set the synthetic database is made there once and
 // used again (see benchutil.h).
 #include "benchutil.h"
+#include "common/core/memory.h"
 #include "common/ui/messages.h"
 #include "data/dm.h"
 #include "data/fb.h"
@@ -57,6 +58,7 @@ void openAndClose()
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    ReturnLargeBlocksToTheSystem(); // as the program does at start-up
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int customers = args.size() > 3 ? args[1].toInt() : 100000;
