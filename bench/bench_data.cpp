@@ -221,8 +221,9 @@ int main(int argc, char** argv)
             return;
         PrintFigure("call saved elsewhere (F2) -> list and card shown" + when, Median(saves.fromF2), Median(saves.bare),
                     "goal: < 50 ms");
-        PrintFigure("  slowest of " + QString::number(saves.fromF2.size()),
-                    *std::max_element(saves.fromF2.begin(), saves.fromF2.end()), Median(saves.bare), "goal: < 50 ms");
+        const size_t slowest = std::max_element(saves.fromF2.begin(), saves.fromF2.end()) - saves.fromF2.begin();
+        PrintFigure("  slowest of " + QString::number(saves.fromF2.size()), saves.fromF2[slowest], Median(saves.bare),
+                    QString("goal: < 50 ms; %1 ms of it from the commit").arg(saves.fromCommit[slowest], 0, 'f', 1));
         PrintFigure("call committed elsewhere -> list and card shown" + when, Median(saves.fromCommit),
                     Median(saves.bare), "goal: < 50 ms");
     };

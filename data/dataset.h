@@ -523,6 +523,8 @@ private:
     static constexpr int kPage = 100;
     static constexpr int kMaxHeld = 1000;
     static constexpr int kMostChanges = 500;
+    // Up to this many changed rows are read one by one, more in one pass.
+    static constexpr size_t kFewChanges = 32;
     // How far back the changes are walked and read again at every refresh.
     static constexpr std::chrono::seconds kChangeOverlap{5};
     bool keyed_ = false;

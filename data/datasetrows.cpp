@@ -4,6 +4,7 @@
 
 #include "data/fbreader.h"
 
+#include <QHash>
 #include <QPointer>
 
 #include <algorithm>
@@ -758,25 +759,100 @@ bool TDataSet::ApplyChanges(qint64 from)
     const QString columns =
         shape_.columns.trimmed() == QLatin1String("*") ? shape_.table + QStringLiteral(".*") : shape_.columns;
     const bool filtered = !shape_.where.isEmpty();
-    QString sql = QStringLiteral("SELECT FIRST %1 ").arg(kMostChanges + 1) + columns;
-    if (filtered)
-        sql += QStringLiteral(", CASE WHEN (") + shape_.where + QStringLiteral(") THEN 1 ELSE 0 END");
-    sql += QStringLiteral(" FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, QLatin1String(kRowVersionColumn));
-    fb::Statement& st = Prepared(sql);
-    st.setParams({static_cast<int>(from)});
-    st.execute();
-    const int n = static_cast<int>(st.columns().size()) - (filtered ? 1 : 0);
+    const QString meets =
+        filtered ? QStringLiteral(", CASE WHEN (") + shape_.where + QStringLiteral(") THEN 1 ELSE 0 END") : QString();
+    auto find = [this](const QVariant& id) {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (rowkeys::Compare(rows_[i][otomatik_], id) == 0)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int version = FieldCount();
+    // Each changed row as this dataset gets it, and whether it belongs to
+    // the dataset; a row read again as it is held (the walk goes a few
+    // seconds back) is not among them.
     std::vector<std::pair<Row, bool>> changed;
-    while (st.fetch()) {
-        if (static_cast<int>(changed.size()) == kMostChanges) {
-            st.closeCursor();
-            return false;
-        }
+    auto take = [&](fb::Statement& st) {
+        const int n = static_cast<int>(st.columns().size()) - (filtered ? 1 : 0);
         Row row(FieldCount() + 1);
         for (int i = 0; i < n && i < static_cast<int>(columnSlot_.size()); ++i)
             if (columnSlot_[i] >= 0)
                 row[columnSlot_[i]] = st.value(i, /*loadBlobs=*/false);
-        changed.emplace_back(std::move(row), !filtered || st.value(n).toInt() == 1);
+        const bool belongs = !filtered || st.value(n).toInt() == 1;
+        const int at = find(row[otomatik_]);
+        if (at >= 0 && belongs && hasVersion_ && !isNull(row[version]) && rows_[at] == row)
+            return;
+        changed.emplace_back(std::move(row), belongs);
+    };
+    // First only what tells whether a row is needed whole: its key, its
+    // version and whether it belongs. Many workstations saving make the walk
+    // back long, and most of it is held already or lies outside.
+    std::vector<QVariant> wanted;
+    std::vector<QVariant> leaving;
+    bool probed = false;
+    if (hasVersion_ && otomatik_ >= 0) {
+        // The rows held by their OTOMATIK, for the walk to look up.
+        QHash<qlonglong, int> held;
+        held.reserve(static_cast<qsizetype>(rows_.size()));
+        for (size_t i = 0; i < rows_.size(); ++i)
+            held.insert(rows_[i][otomatik_].toLongLong(), static_cast<int>(i));
+        fb::Statement& probe =
+            Prepared(QStringLiteral("SELECT FIRST %1 OTOMATIK, %2%3 FROM %4 WHERE %2 > ? ORDER BY %2")
+                         .arg(kMostChanges + 1)
+                         .arg(QLatin1String(kRowVersionColumn), meets, table));
+        probe.setParams({static_cast<int>(from)});
+        probe.execute();
+        int seen = 0;
+        while (probe.fetch()) {
+            if (++seen > kMostChanges) {
+                probe.closeCursor();
+                return false;
+            }
+            const QVariant id = probe.value(0);
+            const bool belongs = !filtered || probe.value(2).toInt() == 1;
+            const int at = held.value(id.toLongLong(), -1);
+            if (!belongs) {
+                if (at >= 0)
+                    leaving.push_back(id);
+                continue;
+            }
+            const QVariant rowVersion = probe.value(1);
+            if (at >= 0 && !isNull(rowVersion) && rows_[at][version] == rowVersion)
+                continue;
+            wanted.push_back(id);
+        }
+        probed = wanted.size() <= kFewChanges;
+    }
+    if (probed) {
+        // The few rows wanted, read whole one by one.
+        for (const QVariant& id : leaving) {
+            Row row(FieldCount() + 1);
+            row[otomatik_] = id;
+            changed.emplace_back(std::move(row), false);
+        }
+        fb::Statement& one = Prepared(QStringLiteral("SELECT ") + columns + meets + QStringLiteral(" FROM ") + table +
+                                      QStringLiteral(" WHERE OTOMATIK = ?"));
+        for (const QVariant& id : wanted) {
+            one.setParams({id});
+            one.execute();
+            if (one.fetch())
+                take(one);
+            one.closeCursor();
+        }
+    } else {
+        fb::Statement& st =
+            Prepared(QStringLiteral("SELECT FIRST %1 ").arg(kMostChanges + 1) + columns + meets +
+                     QStringLiteral(" FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, QLatin1String(kRowVersionColumn)));
+        st.setParams({static_cast<int>(from)});
+        st.execute();
+        int seen = 0;
+        while (st.fetch()) {
+            if (++seen > kMostChanges) {
+                st.closeCursor();
+                return false;
+            }
+            take(st);
+        }
     }
     std::vector<QVariant> deleted;
     {
@@ -790,12 +866,6 @@ bool TDataSet::ApplyChanges(qint64 from)
     rowsRead_ += static_cast<qint64>(changed.size() + deleted.size());
 
     const QVariant current = cur_ >= 0 && cur_ < static_cast<int>(rows_.size()) ? rows_[cur_][otomatik_] : QVariant();
-    auto find = [this](const QVariant& id) {
-        for (size_t i = 0; i < rows_.size(); ++i)
-            if (rowkeys::Compare(rows_[i][otomatik_], id) == 0)
-                return static_cast<int>(i);
-        return -1;
-    };
     bool currentGone = false;
     bool currentChanged = false;
     QVariantList currentMovedTo;
@@ -808,15 +878,10 @@ bool TDataSet::ApplyChanges(qint64 from)
         if (!isNull(current) && rowkeys::Compare(id, current) == 0)
             currentGone = true;
     }
-    const int version = FieldCount();
     for (const auto& [row, meets] : changed) {
         const QVariant id = row[otomatik_];
         const bool isCurrent = !isNull(current) && rowkeys::Compare(id, current) == 0;
         const int at = find(id);
-        // A row read again as it is held (the walk goes a few seconds back):
-        // nothing to show.
-        if (at >= 0 && meets && hasVersion_ && !isNull(row[version]) && rows_[at] == row)
-            continue;
         if (!meets) {
             if (at >= 0) {
                 rows_.erase(rows_.begin() + at);

@@ -422,6 +422,12 @@ void TestChanges::changesArriveRowByRow_data()
                                                         "UPDATE CARI SET SOYADI = 'ZZ' WHERE CARI_KODU = 'K00030'",
                                                         "DELETE FROM CARI WHERE CARI_KODU = 'K00040'"}
                                          << 3;
+    // Many rows at once are read in one pass rather than one by one.
+    QStringList forty;
+    for (int i = 0; i < 40; ++i)
+        forty
+            << QString("UPDATE CARI SET TELEFON = 'T%1' WHERE CARI_KODU = 'K%2'").arg(i).arg(i + 1, 5, 10, QChar('0'));
+    QTest::newRow("forty in one commit") << forty << 40;
 }
 
 void TestChanges::changesArriveRowByRow()
