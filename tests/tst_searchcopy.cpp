@@ -357,6 +357,34 @@ void TestSearchCopy::wholeReadGivesWayToAChangeShown()
     QCOMPARE(again.rows(), size_t(2000));
     QVERIFY2(took.elapsed() < 5000, qPrintable(QString::number(took.elapsed())));
     QVERIFY(!fb::foreground::Standing());
+
+    // Changes one after another never stop a long read: a reader that has
+    // waited runs on for as long before it waits again.
+    qint64 firstWait = 0, secondWait = 0;
+    std::atomic<bool> waited{false};
+    std::atomic<bool> claimedAgain{false};
+    const quint64 first = fb::foreground::Claim();
+    std::thread reading([&] {
+        QElapsedTimer t;
+        t.start();
+        fb::foreground::Yield();
+        firstWait = t.elapsed();
+        waited = true;
+        while (!claimedAgain)
+            QThread::usleep(100);
+        t.restart();
+        fb::foreground::Yield(); // the second claim stands, unreleased
+        secondWait = t.elapsed();
+    });
+    QThread::msleep(150);
+    fb::foreground::Release(first);
+    while (!waited)
+        QThread::usleep(100);
+    fb::foreground::Claim();
+    claimedAgain = true;
+    reading.join();
+    QVERIFY2(firstWait >= 100, qPrintable(QString::number(firstWait)));
+    QVERIFY2(secondWait < 200, qPrintable(QString::number(secondWait)));
     listener.unregisterEvents();
 }
 
