@@ -784,6 +784,20 @@ bool TDataSet::ApplyChanges(qint64 from)
             return;
         changed.emplace_back(std::move(row), belongs);
     };
+    // Runs a statement over the rows changed since `from`: false when they
+    // are more than a refresh takes one by one.
+    auto walk = [from](fb::Statement& st, const std::function<void()>& each) {
+        st.setParams({static_cast<int>(from)});
+        st.execute();
+        for (int seen = 0; st.fetch();) {
+            if (++seen > kMostChanges) {
+                st.closeCursor();
+                return false;
+            }
+            each();
+        }
+        return true;
+    };
     // First only what tells whether a row is needed whole: its key, its
     // version and whether it belongs. Many workstations saving make the walk
     // back long, and most of it is held already or lies outside.
@@ -800,27 +814,22 @@ bool TDataSet::ApplyChanges(qint64 from)
             Prepared(QStringLiteral("SELECT FIRST %1 OTOMATIK, %2%3 FROM %4 WHERE %2 > ? ORDER BY %2")
                          .arg(kMostChanges + 1)
                          .arg(QLatin1String(kRowVersionColumn), meets, table));
-        probe.setParams({static_cast<int>(from)});
-        probe.execute();
-        int seen = 0;
-        while (probe.fetch()) {
-            if (++seen > kMostChanges) {
-                probe.closeCursor();
-                return false;
-            }
+        const bool few = walk(probe, [&] {
             const QVariant id = probe.value(0);
             const bool belongs = !filtered || probe.value(2).toInt() == 1;
             const int at = held.value(id.toLongLong(), -1);
             if (!belongs) {
                 if (at >= 0)
                     leaving.push_back(id);
-                continue;
+                return;
             }
             const QVariant rowVersion = probe.value(1);
             if (at >= 0 && !isNull(rowVersion) && rows_[at][version] == rowVersion)
-                continue;
+                return;
             wanted.push_back(id);
-        }
+        });
+        if (!few)
+            return false;
         probed = wanted.size() <= kFewChanges;
     }
     if (probed) {
@@ -843,16 +852,8 @@ bool TDataSet::ApplyChanges(qint64 from)
         fb::Statement& st =
             Prepared(QStringLiteral("SELECT FIRST %1 ").arg(kMostChanges + 1) + columns + meets +
                      QStringLiteral(" FROM %1 WHERE %2 > ? ORDER BY %2").arg(table, QLatin1String(kRowVersionColumn)));
-        st.setParams({static_cast<int>(from)});
-        st.execute();
-        int seen = 0;
-        while (st.fetch()) {
-            if (++seen > kMostChanges) {
-                st.closeCursor();
-                return false;
-            }
-            take(st);
-        }
+        if (!walk(st, [&] { take(st); }))
+            return false;
     }
     std::vector<QVariant> deleted;
     {
