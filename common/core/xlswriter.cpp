@@ -390,16 +390,9 @@ void XlsWriter::writeText(Sheet& sheet, int row, int col, const QString& origina
     const quint32 index = sharedString(text);
     ++stringRefs_;
     const bool wrap = text.contains(QLatin1Char('\n'));
-    char b[10];
-    store16(b, quint16(row));
-    store16(b + 2, quint16(col));
-    store16(b + 4, xfIndex(kFmtGeneral, bold, wrap));
-    store32(b + 6, index);
-    addCell(sheet, kLabelSst, b, sizeof b);
-    sheet.columns = std::max(sheet.columns, col + 1);
-    if (int(sheet.widths.size()) <= col)
-        sheet.widths.resize(col + 1, 0);
-    sheet.widths[col] = std::max(sheet.widths[col], displayWidth(text));
+    char tail[4];
+    store32(tail, index);
+    addCell(sheet, kLabelSst, row, col, xfIndex(kFmtGeneral, bold, wrap), tail, sizeof tail, displayWidth(text));
 }
 
 quint32 XlsWriter::sharedString(const QString& text)
@@ -484,8 +477,15 @@ void XlsWriter::writeSst(const RecordSink& sink, int perBucket, std::vector<std:
     flush();
 }
 
-void XlsWriter::addCell(Sheet& sheet, quint16 type, const char* data, int size)
+void XlsWriter::addCell(Sheet& sheet, quint16 type, int row, int col, quint16 xf, const char* tail, int tailSize,
+                        int width)
 {
+    char data[16];
+    store16(data, quint16(row));
+    store16(data + 2, quint16(col));
+    store16(data + 4, xf);
+    std::memcpy(data + 6, tail, tailSize);
+    const int size = 6 + tailSize;
     constexpr qsizetype kPiece = 1024 * 1024;
     if (sheet.cells.empty() || sheet.cells.back().size() + 4 + size > kPiece) {
         sheet.cells.emplace_back();
@@ -498,19 +498,14 @@ void XlsWriter::addCell(Sheet& sheet, quint16 type, const char* data, int size)
     piece.append(head, 4);
     piece.append(data, size);
     sheet.cellBytes += 4 + size;
+    sheet.columns = std::max(sheet.columns, col + 1);
+    if (int(sheet.widths.size()) <= col)
+        sheet.widths.resize(col + 1, 0);
+    sheet.widths[col] = std::max(sheet.widths[col], width);
 }
 
 void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold)
 {
-    char b[14];
-    store16(b, quint16(row));
-    store16(b + 2, quint16(col));
-    store16(b + 4, xfIndex(format, bold, false));
-    storeDouble(b + 6, value);
-    addCell(sheet, kNumber, b, sizeof b);
-    sheet.columns = std::max(sheet.columns, col + 1);
-    if (int(sheet.widths.size()) <= col)
-        sheet.widths.resize(col + 1, 0);
     // Widths from the digits alone (no text is made for every number).
     int width = 10;
     if (format == kFmtDateTime)
@@ -519,7 +514,9 @@ void XlsWriter::writeNumber(Sheet& sheet, int row, int col, double value, int fo
         width = (integerDigits(value) + 3) * 4 / 3 + 2;
     else if (format == kFmtGeneral)
         width = value == std::floor(value) && std::fabs(value) < 1e15 ? integerDigits(value) + (value < 0 ? 1 : 0) : 16;
-    sheet.widths[col] = std::max(sheet.widths[col], width);
+    char tail[8];
+    storeDouble(tail, value);
+    addCell(sheet, kNumber, row, col, xfIndex(format, bold, false), tail, sizeof tail, width);
 }
 
 quint16 XlsWriter::xfIndex(int format, bool bold, bool wrap)

@@ -107,7 +107,10 @@ private:
     void writeRow(Sheet& sheet, const QVariantList& values, bool bold);
     void writeText(Sheet& sheet, int row, int col, const QString& text, bool bold);
     void writeNumber(Sheet& sheet, int row, int col, double value, int format, bool bold);
-    static void addCell(Sheet& sheet, quint16 type, const char* data, int size);
+    // One cell record: its row, column and format, then `tail` (at most 10
+    // bytes); the sheet's columns and the column's width grow to hold it.
+    static void addCell(Sheet& sheet, quint16 type, int row, int col, quint16 xf, const char* tail, int tailSize,
+                        int width);
     quint16 xfIndex(int format, bool bold, bool wrap);
     QString uniqueSheetName(const QString& wanted) const;
 
