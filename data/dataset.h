@@ -483,7 +483,7 @@ private:
     fb::Statement& Prepared(const QString& sql);
     QString KeyedWhere(const QString& condition) const;
     // The rows around a key, as a statement gives its columns (before the
-    // key: nearest last).
+    // key: nearest first).
     struct RowsAround
     {
         std::vector<Row> before, after;
